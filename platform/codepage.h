@@ -1,0 +1,49 @@
+// The system's active ANSI code page, its lead bytes, and conversions between code pages
+// and UTF-16. Every byte string the program holds is in the active code page.
+//
+// The active code page follows the codeset of the user's LC_CTYPE locale: 65001 on UTF-8
+// systems, 936 under a zh_CN.GBK locale. ASCII ("C"/"POSIX"), unknown codesets and codesets
+// that cannot be converted count as UTF-8, so no text is ever squeezed through ASCII.
+#pragma once
+
+#include <array>
+
+namespace platform {
+
+inline constexpr int kActiveCodePage = 0;  // stands for GetACP() wherever a code page is taken
+inline constexpr int kUtf16LeCodePage = 1200;
+inline constexpr int kUtf8CodePage = 65001;
+
+// The active code page; detected from the locale once, unless SetActiveCodePage chose one.
+int GetACP();
+// Makes `codePage` the active code page for the whole process (tests use 936 and 65001).
+void SetActiveCodePage(int codePage);
+// The code page a locale's codeset gives by the rules above ("" is the user's locale).
+int CodePageOfLocale(const char* localeName);
+
+// For each byte value, whether it starts a double-byte character.
+using LeadByteTable = std::array<bool, 256>;
+// Lead bytes of `codePage`; all false for single-byte code pages and UTF-8.
+const LeadByteTable& LeadBytesOf(int codePage);
+// Lead bytes of the active code page.
+const LeadByteTable& ActiveLeadBytes();
+bool IsLeadByte(unsigned char byte);
+
+// True when the conversions below support `codePage` (0 is the active code page).
+bool IsConvertibleCodePage(int codePage);
+
+// Converts `sourceLength` bytes in `codePage` to UTF-16. With capacity 0 nothing is written
+// and the number of units needed is returned. Invalid input becomes U+FFFD.
+// Returns the number of units, or 0 for an unsupported code page, a negative length or a
+// destination too small for the result.
+int MultiByteToWideChar(int codePage, const char* source, int sourceLength, char16_t* destination,
+                        int capacity);
+
+// Converts `sourceLength` UTF-16 units to `codePage`. With capacity 0 nothing is written and
+// the number of bytes needed is returned. A character the code page lacks, or an unpaired
+// surrogate, becomes "?" (U+FFFD for UTF-8) and sets *usedDefaultChar when it is given.
+// Returns the number of bytes, or 0 as MultiByteToWideChar does.
+int WideCharToMultiByte(int codePage, const char16_t* source, int sourceLength, char* destination,
+                        int capacity, bool* usedDefaultChar);
+
+}  // namespace platform
