@@ -46,4 +46,10 @@ int MultiByteToWideChar(int codePage, const char* source, int sourceLength, char
 int WideCharToMultiByte(int codePage, const char16_t* source, int sourceLength, char* destination,
                         int capacity, bool* usedDefaultChar);
 
+// Converts `sourceLength` bytes from one code page to another with the results of
+// MultiByteToWideChar followed by WideCharToMultiByte, counting when `capacity` is 0.
+// Returns the number of bytes, or 0 as those do.
+int MultiByteToMultiByte(int fromCodePage, const char* source, int sourceLength, int toCodePage,
+                         char* destination, int capacity, bool* usedDefaultChar);
+
 }  // namespace platform

@@ -1,210 +1,118 @@
-// Conversions between code pages and UTF-16: UTF-8 by our own codec, every other code page
-// through glibc's iconv, with counting, "?" for characters a code page lacks and U+FFFD for
-// invalid input.
-#include <errno.h>
-#include <iconv.h>
-
-#include <bit>
+// Conversions between code pages and UTF-16: UTF-8 by our own codec, the code pages of one
+// or two bytes per character by tables read from glibc, the others through iconv itself.
 #include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "platform/codepage.h"
+#include "platform/codepage_table.h"
+#include "platform/iconv_converter.h"
 #include "platform/utf8_codec.h"
 
 namespace platform {
 namespace {
 
-struct IconvName {
+// kTable: one or two bytes per character and no shift state, so a lookup table converts it.
+// kStream: shift states, sequences of three or more bytes, or combining characters.
+enum Shape { kTable, kStream };
+
+struct KnownCodePage {
   int codePage;
-  const char* name;
+  const char* iconvName;
+  Shape shape;
 };
 
 // The code pages glibc converts with the same character set; the rest are unsupported.
 // clang-format off
-constexpr IconvName kIconvNames[] = {
-    {154, "PT154"}, {437, "IBM437"}, {708, "ASMO-708"}, {737, "CP737"}, {775, "CP775"},
-    {850, "IBM850"}, {852, "IBM852"}, {855, "IBM855"}, {857, "IBM857"}, {858, "IBM858"},
-    {860, "IBM860"}, {861, "IBM861"}, {862, "IBM862"}, {863, "IBM863"}, {864, "IBM864"},
-    {865, "IBM865"}, {866, "IBM866"}, {869, "IBM869"}, {874, "CP874"},
-    {932, "WINDOWS-31J"}, {936, "CP936"}, {949, "UHC"}, {950, "CP950"},
-    {1125, "CP1125"}, {1133, "IBM1133"}, {1200, "UTF-16LE"}, {1201, "UTF-16BE"},
-    {1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"},
-    {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"}, {1361, "JOHAB"},
-    {10000, "MACINTOSH"}, {10007, "MAC-CYRILLIC"}, {10017, "MAC-UK"},
-    {10029, "MAC-CENTRALEUROPE"}, {10079, "MAC-IS"},
-    {12000, "UTF-32LE"}, {12001, "UTF-32BE"},
-    {20106, "ISO646-DE"}, {20107, "ISO646-SE"}, {20108, "ISO646-NO"},
-    {20127, "ANSI_X3.4-1968"}, {20261, "T.61-8BIT"}, {20269, "ISO_6937"}, {20866, "KOI8-R"},
-    {20932, "EUC-JP"}, {20936, "GB2312"}, {20949, "EUC-KR"}, {21866, "KOI8-U"},
-    {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"}, {28594, "ISO-8859-4"},
-    {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"}, {28598, "ISO-8859-8"},
-    {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
-    {38598, "ISO-8859-8"},
-    {50220, "ISO-2022-JP"}, {50221, "ISO-2022-JP"}, {50222, "ISO-2022-JP"},
-    {50225, "ISO-2022-KR"}, {50227, "ISO-2022-CN"},
-    {51932, "EUC-JP-MS"}, {51936, "EUC-CN"}, {51949, "EUC-KR"}, {54936, "GB18030"},
-    {65000, "UTF-7"}, {65001, "UTF-8"},
+constexpr KnownCodePage kKnownCodePages[] = {
+    {154, "PT154", kTable}, {437, "IBM437", kTable}, {708, "ASMO-708", kTable},
+    {737, "CP737", kTable}, {775, "CP775", kTable}, {850, "IBM850", kTable},
+    {852, "IBM852", kTable}, {855, "IBM855", kTable}, {857, "IBM857", kTable},
+    {858, "IBM858", kTable}, {860, "IBM860", kTable}, {861, "IBM861", kTable},
+    {862, "IBM862", kTable}, {863, "IBM863", kTable}, {864, "IBM864", kTable},
+    {865, "IBM865", kTable}, {866, "IBM866", kTable}, {869, "IBM869", kTable},
+    {874, "CP874", kTable}, {932, "WINDOWS-31J", kTable}, {936, "CP936", kTable},
+    {949, "UHC", kTable}, {950, "CP950", kTable}, {1125, "CP1125", kTable},
+    {1133, "IBM1133", kTable}, {1200, "UTF-16LE", kStream}, {1201, "UTF-16BE", kStream},
+    {1250, "CP1250", kTable}, {1251, "CP1251", kTable}, {1252, "CP1252", kTable},
+    {1253, "CP1253", kTable}, {1254, "CP1254", kTable}, {1255, "CP1255", kStream},
+    {1256, "CP1256", kTable}, {1257, "CP1257", kTable}, {1258, "CP1258", kStream},
+    {1361, "JOHAB", kTable}, {10000, "MACINTOSH", kTable}, {10007, "MAC-CYRILLIC", kTable},
+    {10017, "MAC-UK", kTable}, {10029, "MAC-CENTRALEUROPE", kTable}, {10079, "MAC-IS", kTable},
+    {12000, "UTF-32LE", kStream}, {12001, "UTF-32BE", kStream}, {20106, "ISO646-DE", kTable},
+    {20107, "ISO646-SE", kTable}, {20108, "ISO646-NO", kTable}, {20127, "ANSI_X3.4-1968", kTable},
+    {20261, "T.61-8BIT", kStream}, {20269, "ISO_6937", kStream}, {20866, "KOI8-R", kTable},
+    {20932, "EUC-JP", kStream}, {20936, "GB2312", kStream}, {20949, "EUC-KR", kStream},
+    {21866, "KOI8-U", kTable}, {28591, "ISO-8859-1", kTable}, {28592, "ISO-8859-2", kTable},
+    {28593, "ISO-8859-3", kTable}, {28594, "ISO-8859-4", kTable}, {28595, "ISO-8859-5", kTable},
+    {28596, "ISO-8859-6", kTable}, {28597, "ISO-8859-7", kTable}, {28598, "ISO-8859-8", kTable},
+    {28599, "ISO-8859-9", kTable}, {28603, "ISO-8859-13", kTable}, {28605, "ISO-8859-15", kTable},
+    {38598, "ISO-8859-8", kTable}, {50220, "ISO-2022-JP", kStream}, {50221, "ISO-2022-JP", kStream},
+    {50222, "ISO-2022-JP", kStream}, {50225, "ISO-2022-KR", kStream},
+    {50227, "ISO-2022-CN", kStream}, {51932, "EUC-JP-MS", kStream}, {51936, "EUC-CN", kStream},
+    {51949, "EUC-KR", kStream}, {54936, "GB18030", kStream}, {65000, "UTF-7", kStream},
+    {65001, "UTF-8", kStream},
 };
 // clang-format on
 
-constexpr const char* kWideName =
-    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-const char* IconvNameOf(int codePage) {
-  for (const IconvName& entry : kIconvNames) {
-    if (entry.codePage == codePage) return entry.name;
+const KnownCodePage* FindKnown(int codePage) {
+  for (const KnownCodePage& known : kKnownCodePages) {
+    if (known.codePage == codePage) return &known;
   }
   return nullptr;
 }
 
-// Owns one iconv descriptor.
-class IconvHandle {
+// What one thread needs to convert one code page other than UTF-8.
+class Converter {
  public:
-  IconvHandle(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (Valid()) iconv_close(m_cd);
+  explicit Converter(const KnownCodePage& known)
+      : m_toWide(detail::kWideName, known.iconvName),
+        m_fromWide(known.iconvName, detail::kWideName) {
+    if (Usable() && known.shape == kTable) {
+      m_table = detail::CodePageTable::Build(m_toWide.Get(), m_fromWide.Get(),
+                                             LeadBytesOf(known.codePage));
+    }
   }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  iconv_t Get() const { return m_cd; }
+
+  bool Usable() const { return m_toWide.Valid() && m_fromWide.Valid(); }
+  detail::CodePageTable* Table() const { return m_table.get(); }
+
+  std::int64_t ToWide(const char* in, int length, char16_t* out, int capacity) const {
+    if (m_table) {
+      return m_table->ToWide(reinterpret_cast<const unsigned char*>(in), length, out, capacity);
+    }
+    return detail::ToWideByIconv(m_toWide.Get(), in, length, out, capacity);
+  }
+
+  std::int64_t FromWide(const char16_t* in, int length, char* out, int capacity,
+                        bool* usedDefaultChar) {
+    if (m_table) {
+      return m_table->FromWide(in, length, reinterpret_cast<unsigned char*>(out), capacity,
+                               usedDefaultChar);
+    }
+    return detail::FromWideByIconv(m_fromWide.Get(), in, length, out, capacity, usedDefaultChar);
+  }
 
  private:
-  iconv_t m_cd;
+  detail::IconvHandle m_toWide;
+  detail::IconvHandle m_fromWide;
+  std::unique_ptr<detail::CodePageTable> m_table;  // null: iconv does the work
 };
 
-struct Converters {
-  explicit Converters(const char* name) : toWide(kWideName, name), fromWide(name, kWideName) {}
-  IconvHandle toWide;
-  IconvHandle fromWide;
-};
-
-// Opening a descriptor loads conversion modules, so each thread keeps its descriptors for
-// its whole life. Returns null for a code page glibc cannot convert.
-Converters* ConvertersFor(int codePage) {
-  thread_local std::map<int, std::unique_ptr<Converters>> cache;
+// Descriptors load conversion modules and tables take a moment to read, so each thread
+// keeps its converters for its whole life. Returns null for a code page glibc cannot convert.
+Converter* ConverterFor(int codePage) {
+  thread_local std::map<int, std::unique_ptr<Converter>> cache;
   auto found = cache.find(codePage);
   if (found == cache.end()) {
-    const char* name = IconvNameOf(codePage);
-    std::unique_ptr<Converters> opened;
-    if (name != nullptr) opened = std::make_unique<Converters>(name);
-    if (opened && (!opened->toWide.Valid() || !opened->fromWide.Valid())) opened.reset();
+    const KnownCodePage* known = FindKnown(codePage);
+    std::unique_ptr<Converter> opened;
+    if (known != nullptr) opened = std::make_unique<Converter>(*known);
+    if (opened && !opened->Usable()) opened.reset();
     found = cache.emplace(codePage, std::move(opened)).first;
   }
   return found->second.get();
-}
-
-enum class Stop { kDone, kRefused, kCutOff, kNoRoom };
-
-// One pass of a descriptor over an input. Output goes to the caller's buffer or, when only
-// counting, through a scratch buffer that is reused.
-class IconvRun {
- public:
-  IconvRun(iconv_t cd, char* out, std::size_t capacity)
-      : m_cd(cd),
-        m_counting(out == nullptr),
-        m_cursor(m_counting ? m_scratch : out),
-        m_left(m_counting ? sizeof m_scratch : capacity),
-        m_start(m_cursor) {
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
-  }
-
-  // Converts until the input is used up or a sequence is refused; `in` and `left` advance.
-  Stop Convert(const char*& in, std::size_t& left) {
-    for (;;) {
-      char* source = const_cast<char*>(in);
-      const std::size_t done = iconv(m_cd, &source, &left, &m_cursor, &m_left);
-      in = source;
-      if (done != static_cast<std::size_t>(-1)) return Stop::kDone;
-      if (errno == EILSEQ) return Stop::kRefused;
-      if (errno == EINVAL) return Stop::kCutOff;
-      if (errno != E2BIG || !MakeRoom()) return Stop::kNoRoom;
-    }
-  }
-
-  // Writes bytes that need no conversion.
-  bool PutRaw(const void* bytes, std::size_t size) {
-    if (m_left < size && !MakeRoom()) return false;
-    for (std::size_t i = 0; i < size; ++i) *m_cursor++ = static_cast<const char*>(bytes)[i];
-    m_left -= size;
-    return true;
-  }
-
-  // Ends the output in the initial shift state (stateful encodings such as ISO-2022-JP).
-  bool Finish() {
-    for (;;) {
-      if (iconv(m_cd, nullptr, nullptr, &m_cursor, &m_left) != static_cast<std::size_t>(-1)) {
-        return true;
-      }
-      if (errno != E2BIG || !MakeRoom()) return false;
-    }
-  }
-
-  std::int64_t Total() const { return m_flushed + (m_cursor - m_start); }
-
- private:
-  bool MakeRoom() {
-    if (!m_counting) return false;  // the caller's buffer is too small
-    m_flushed += m_cursor - m_start;
-    m_cursor = m_scratch;
-    m_left = sizeof m_scratch;
-    return true;
-  }
-
-  iconv_t m_cd;
-  bool m_counting;
-  char m_scratch[8192];
-  char* m_cursor;
-  std::size_t m_left;
-  char* m_start;
-  std::int64_t m_flushed = 0;
-};
-
-std::int64_t ToWideByIconv(iconv_t cd, const char* in, std::size_t length, char16_t* out,
-                           std::size_t capacity) {
-  IconvRun run(cd, reinterpret_cast<char*>(out), capacity * sizeof(char16_t));
-  const char16_t replacement = 0xFFFD;
-  for (;;) {
-    const Stop stop = run.Convert(in, length);
-    if (stop == Stop::kDone) break;
-    if (stop == Stop::kNoRoom || !run.PutRaw(&replacement, sizeof replacement)) return -1;
-    const std::size_t skip = stop == Stop::kCutOff ? length : 1;  // resynchronise after it
-    in += skip, length -= skip;
-  }
-  return run.Total() / static_cast<std::int64_t>(sizeof(char16_t));
-}
-
-// Units of the character at `in`: a surrogate pair refused as a whole counts as one.
-std::size_t UnitsOfCharacter(const char16_t* in, std::size_t units) {
-  const bool pair =
-      units >= 2 && in[0] >= 0xD800 && in[0] <= 0xDBFF && in[1] >= 0xDC00 && in[1] <= 0xDFFF;
-  return pair ? 2 : 1;
-}
-
-std::int64_t FromWideByIconv(iconv_t cd, const char16_t* in, std::size_t units, char* out,
-                             std::size_t capacity, bool* usedDefaultChar) {
-  IconvRun run(cd, out, capacity);
-  const char* cursor = reinterpret_cast<const char*>(in);
-  std::size_t left = units * sizeof(char16_t);
-  for (;;) {
-    const Stop stop = run.Convert(cursor, left);
-    if (stop == Stop::kDone) break;
-    if (stop == Stop::kNoRoom) return -1;
-    if (usedDefaultChar != nullptr) *usedDefaultChar = true;
-    // The default character goes through the descriptor too, so that a stateful encoding
-    // shifts back before it.
-    const char16_t question = u'?';
-    const char* q = reinterpret_cast<const char*>(&question);
-    std::size_t qLeft = sizeof question;
-    if (run.Convert(q, qLeft) != Stop::kDone) return -1;
-    const auto* at = reinterpret_cast<const char16_t*>(cursor);
-    const std::size_t skip =
-        stop == Stop::kCutOff ? left : UnitsOfCharacter(at, left / 2) * sizeof(char16_t);
-    cursor += skip, left -= skip;
-  }
-  return run.Finish() ? run.Total() : -1;
 }
 
 int ResolveCodePage(int codePage) {
@@ -222,11 +130,32 @@ bool BadArguments(const void* source, int sourceLength, const void* destination,
          (capacity > 0 && destination == nullptr);
 }
 
+detail::CodePageTable* TableFor(int codePage) {
+  Converter* converter = codePage == kUtf8CodePage ? nullptr : ConverterFor(codePage);
+  return converter != nullptr ? converter->Table() : nullptr;
+}
+
+// Through a UTF-16 buffer of one unit per source byte, which every code page but the stateful
+// ones fits; those are counted first.
+int ThroughUtf16(int from, const char* source, int sourceLength, int to, char* destination,
+                 int capacity, bool* usedDefaultChar) {
+  int size = sourceLength;
+  auto wide = std::make_unique_for_overwrite<char16_t[]>(size);
+  int units = MultiByteToWideChar(from, source, sourceLength, wide.get(), size);
+  if (units == 0) {
+    size = MultiByteToWideChar(from, source, sourceLength, nullptr, 0);
+    wide = std::make_unique_for_overwrite<char16_t[]>(size);
+    units = MultiByteToWideChar(from, source, sourceLength, wide.get(), size);
+  }
+  if (units == 0) return 0;
+  return WideCharToMultiByte(to, wide.get(), units, destination, capacity, usedDefaultChar);
+}
+
 }  // namespace
 
 bool IsConvertibleCodePage(int codePage) {
   const int resolved = ResolveCodePage(codePage);
-  return resolved == kUtf8CodePage || ConvertersFor(resolved) != nullptr;
+  return resolved == kUtf8CodePage || ConverterFor(resolved) != nullptr;
 }
 
 int MultiByteToWideChar(int codePage, const char* source, int sourceLength, char16_t* destination,
@@ -238,8 +167,8 @@ int MultiByteToWideChar(int codePage, const char* source, int sourceLength, char
   if (resolved == kUtf8CodePage) {
     needed = detail::Utf8ToUtf16(reinterpret_cast<const unsigned char*>(source), sourceLength, out,
                                  capacity);
-  } else if (Converters* converters = ConvertersFor(resolved)) {
-    needed = ToWideByIconv(converters->toWide.Get(), source, sourceLength, out, capacity);
+  } else if (Converter* converter = ConverterFor(resolved)) {
+    needed = converter->ToWide(source, sourceLength, out, capacity);
   }
   return Fit(needed, capacity);
 }
@@ -254,11 +183,27 @@ int WideCharToMultiByte(int codePage, const char16_t* source, int sourceLength, 
   if (resolved == kUtf8CodePage) {
     needed = detail::Utf16ToUtf8(source, sourceLength, reinterpret_cast<unsigned char*>(out),
                                  capacity, usedDefaultChar);
-  } else if (Converters* converters = ConvertersFor(resolved)) {
-    needed = FromWideByIconv(converters->fromWide.Get(), source, sourceLength, out, capacity,
-                             usedDefaultChar);
+  } else if (Converter* converter = ConverterFor(resolved)) {
+    needed = converter->FromWide(source, sourceLength, out, capacity, usedDefaultChar);
   }
   return Fit(needed, capacity);
+}
+
+int MultiByteToMultiByte(int fromCodePage, const char* source, int sourceLength, int toCodePage,
+                         char* destination, int capacity, bool* usedDefaultChar) {
+  if (usedDefaultChar != nullptr) *usedDefaultChar = false;
+  if (BadArguments(source, sourceLength, destination, capacity)) return 0;
+  const int from = ResolveCodePage(fromCodePage), to = ResolveCodePage(toCodePage);
+  const auto* in = reinterpret_cast<const unsigned char*>(source);
+  auto* out = capacity > 0 ? reinterpret_cast<unsigned char*>(destination) : nullptr;
+  // UTF-8 to and from the table code pages, the common case, goes without the UTF-16 buffer.
+  if (detail::CodePageTable* table = from == kUtf8CodePage ? TableFor(to) : nullptr) {
+    return Fit(table->FromUtf8(in, sourceLength, out, capacity, usedDefaultChar), capacity);
+  }
+  if (detail::CodePageTable* table = to == kUtf8CodePage ? TableFor(from) : nullptr) {
+    return Fit(table->ToUtf8(in, sourceLength, out, capacity), capacity);
+  }
+  return ThroughUtf16(from, source, sourceLength, to, destination, capacity, usedDefaultChar);
 }
 
 }  // namespace platform

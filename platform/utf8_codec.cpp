@@ -1,16 +1,16 @@
-// Strict UTF-8 <-> UTF-16 conversion.
+// Strict UTF-8 decoding and encoding, and UTF-8 <-> UTF-16 conversion.
 #include "platform/utf8_codec.h"
 
 namespace platform::detail {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+bool IsContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
-// Decodes one character at `p`; an ill-formed sequence yields U+FFFD and consumes its
-// longest valid prefix, so one bad sequence gives one replacement.
-char32_t DecodeOne(const unsigned char*& p, const unsigned char* end) {
+// The general case: two- and four-byte sequences and every ill-formed one.
+char32_t DecodeSlow(const unsigned char*& p, const unsigned char* end) {
   const unsigned char lead = *p++;
-  if (lead < 0x80) return lead;
   int follow = 0;
   char32_t value = 0;
   unsigned char low = 0x80, high = 0xBF;
@@ -25,10 +25,10 @@ char32_t DecodeOne(const unsigned char*& p, const unsigned char* end) {
     if (lead == 0xF0) low = 0x90;   // overlong
     if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
   } else {
-    return kReplacement;
+    return kReplacementCharacter;
   }
   for (; follow > 0; --follow) {
-    if (p == end || *p < low || *p > high) return kReplacement;
+    if (p == end || *p < low || *p > high) return kReplacementCharacter;
     value = (value << 6) | (*p++ & 0x3F);
     low = 0x80, high = 0xBF;
   }
@@ -37,25 +37,47 @@ char32_t DecodeOne(const unsigned char*& p, const unsigned char* end) {
 
 }  // namespace
 
+char32_t DecodeUtf8Strict(const unsigned char*& p, const unsigned char* end) {
+  const unsigned lead = *p;
+  if (lead < 0x80) return ++p, lead;
+  // Well-formed three-byte sequences (most Chinese text) skip the general decoder.
+  if ((lead & 0xF0) == 0xE0 && end - p >= 3 && IsContinuation(p[1]) && IsContinuation(p[2])) {
+    const char32_t c = (lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) return p += 3, c;
+  }
+  return DecodeSlow(p, end);
+}
+
+int EncodeUtf8Strict(char32_t c, unsigned char out[4]) {
+  if (c < 0x80) {
+    out[0] = static_cast<unsigned char>(c);
+    return 1;
+  }
+  const int follow = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLeadMarks[] = {0, 0xC0, 0xE0, 0xF0};
+  out[0] = static_cast<unsigned char>(kLeadMarks[follow] | (c >> (6 * follow)));
+  for (int i = 1; i <= follow; ++i) {
+    out[i] = static_cast<unsigned char>(0x80 | ((c >> (6 * (follow - i))) & 0x3F));
+  }
+  return follow + 1;
+}
+
 std::int64_t Utf8ToUtf16(const unsigned char* in, std::int64_t length, char16_t* out,
                          std::int64_t capacity) {
   const unsigned char* end = in + length;
+  const std::int64_t room = out != nullptr ? capacity : 0;
   std::int64_t count = 0;
-  auto put = [&](char16_t unit) {
-    if (out != nullptr && count < capacity) out[count] = unit;
+  auto put = [&](char32_t unit) {
+    if (count < room) out[count] = static_cast<char16_t>(unit);
     ++count;
   };
   while (in != end) {
-    if (*in < 0x80) {
-      put(*in++);
-      continue;
-    }
-    const char32_t c = DecodeOne(in, end);
+    const char32_t c = DecodeUtf8Strict(in, end);
     if (c < 0x10000) {
-      put(static_cast<char16_t>(c));
+      put(c);
     } else {
-      put(static_cast<char16_t>(0xD800 | ((c - 0x10000) >> 10)));
-      put(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+      put(0xD800 | ((c - 0x10000) >> 10));
+      put(0xDC00 | (c & 0x3FF));
     }
   }
   return count;
@@ -64,11 +86,8 @@ std::int64_t Utf8ToUtf16(const unsigned char* in, std::int64_t length, char16_t*
 std::int64_t Utf16ToUtf8(const char16_t* in, std::int64_t length, unsigned char* out,
                          std::int64_t capacity, bool* replaced) {
   const char16_t* end = in + length;
+  const std::int64_t room = out != nullptr ? capacity : 0;
   std::int64_t count = 0;
-  auto put = [&](unsigned value) {
-    if (out != nullptr && count < capacity) out[count] = static_cast<unsigned char>(value);
-    ++count;
-  };
   while (in != end) {
     char32_t c = *in++;
     if (c >= 0xD800 && c <= 0xDFFF) {
@@ -76,19 +95,14 @@ std::int64_t Utf16ToUtf8(const char16_t* in, std::int64_t length, unsigned char*
       if (paired) {
         c = 0x10000 + ((c - 0xD800) << 10) + (*in++ - 0xDC00);
       } else {
-        c = kReplacement;
+        c = kReplacementCharacter;
         if (replaced != nullptr) *replaced = true;
       }
     }
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
-    } else {
-      put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F));
-      put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+    unsigned char bytes[4];
+    const int size = EncodeUtf8Strict(c, bytes);
+    for (int i = 0; i < size; ++i, ++count) {
+      if (count < room) out[count] = bytes[i];
     }
   }
   return count;

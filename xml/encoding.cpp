@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "platform/codepage.h"
 
@@ -70,22 +69,11 @@ int FromUtf16(const TextConverter& c, int to, void* destination, bool* loss) {
                                        NoLossReportCodePage(to) ? nullptr : loss);
 }
 
-// Any byte code page to any other, through UTF-16 (equal code pages too).
+// Any byte code page to any other, as through UTF-16 (equal code pages too).
 int BetweenByteCodePages(const TextConverter& c, int from, int to, void* destination, bool* loss) {
-  const auto* source = static_cast<const char*>(c.fromData);
-  // Every code page here needs at most one unit per byte, but count when one does not.
-  std::vector<char16_t> wide(c.fromLength > 0 ? c.fromLength : 0);
-  int units = platform::MultiByteToWideChar(from, source, c.fromLength, wide.data(),
-                                            static_cast<int>(wide.size()));
-  if (units == 0 && c.fromLength > 0) {
-    wide.resize(platform::MultiByteToWideChar(from, source, c.fromLength, nullptr, 0));
-    units = platform::MultiByteToWideChar(from, source, c.fromLength, wide.data(),
-                                          static_cast<int>(wide.size()));
-  }
-  if (units == 0) return 0;
-  TextConverter step(c.toEncoding, {}, wide.data(), units);
-  step.toLength = c.toLength;
-  return FromUtf16(step, to, destination, loss);
+  return platform::MultiByteToMultiByte(from, static_cast<const char*>(c.fromData), c.fromLength,
+                                        to, static_cast<char*>(destination), c.toLength,
+                                        NoLossReportCodePage(to) ? nullptr : loss);
 }
 
 int Convert(const TextConverter& c, int from, int to, void* destination, bool* loss) {

@@ -185,3 +185,41 @@ TEST(Conversion, LongTextsCountBeyondTheScratchBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiByteToMultiByte, AgreesWithGoingThroughUtf16) {
+  const std::string utf8Texts[] = {
+      Utf8(u8"上传到我的FTP服务器 <ok> & café"),
+      "a\xE4\xB8"
+      "b\xFF\xC0\x80",
+      Utf8(u8"\U0001F600กx"),
+      "",
+  };
+  for (int codePage : {936, 1252, 932, 949, 54936, 50220, 28591, 65001}) {
+    for (const std::string& utf8 : utf8Texts) {
+      SCOPED_TRACE(::testing::Message() << codePage << " " << Hex(utf8));
+      const Narrow expected = ToNarrow(codePage, ToWide(65001, utf8));
+      const int size = static_cast<int>(utf8.size());
+      bool used = false;
+      const int needed =
+          platform::MultiByteToMultiByte(65001, utf8.data(), size, codePage, nullptr, 0, &used);
+      std::string bytes(needed, '\0');
+      EXPECT_EQ(platform::MultiByteToMultiByte(65001, utf8.data(), size, codePage, bytes.data(),
+                                               needed, &used),
+                needed);
+      EXPECT_EQ(Hex(bytes), Hex(expected.bytes));
+      EXPECT_EQ(used, expected.usedDefault);
+      // And back again.
+      const std::string back = ToNarrow(65001, ToWide(codePage, bytes)).bytes;
+      const int backNeeded =
+          platform::MultiByteToMultiByte(codePage, bytes.data(), needed, 65001, nullptr, 0, &used);
+      std::string direct(backNeeded, '\0');
+      platform::MultiByteToMultiByte(codePage, bytes.data(), needed, 65001, direct.data(),
+                                     backNeeded, &used);
+      EXPECT_EQ(Hex(direct), Hex(back));
+    }
+  }
+}
+
+}  // namespace
