@@ -5,10 +5,10 @@
 
 #include <errno.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/iconv_converter.h"
+#include "platform/output_sink.h"
 #include "platform/utf8_codec.h"
 
 namespace platform::detail {
@@ -56,16 +56,13 @@ bool DecodeSequences(iconv_t cd, const std::vector<char>& bytes, std::size_t wid
   }
 }
 
-// Copies the run of ASCII bytes at `in` to out[count] as far as `room` allows and returns
-// its length.
-std::int64_t CopyAsciiRun(const unsigned char* in, const unsigned char* end, unsigned char* out,
-                          std::int64_t count, std::int64_t room) {
+// Appends the run of ASCII bytes at `in`, most of every text, in one piece; returns its length.
+std::int64_t AppendAsciiRun(const unsigned char* in, const unsigned char* end,
+                            OutputSink<unsigned char>& sink) {
   const unsigned char* run = in;
   while (run != end && *run < 0x80) ++run;
-  const std::int64_t length = run - in;
-  const std::int64_t fits = std::clamp<std::int64_t>(room - count, 0, length);
-  if (fits > 0) std::memcpy(out + count, in, fits);
-  return length;
+  sink.Append(in, run - in);
+  return run - in;
 }
 
 }  // namespace
@@ -165,90 +162,70 @@ char16_t CodePageTable::DecodeNext(const unsigned char*& in, const unsigned char
 std::int64_t CodePageTable::ToWide(const unsigned char* in, std::int64_t length, char16_t* out,
                                    std::int64_t capacity) const {
   const unsigned char* end = in + length;
-  const std::int64_t room = out != nullptr ? capacity : 0;
-  std::int64_t count = 0;
+  OutputSink<char16_t> sink(out, capacity);
   while (in != end) {
     const char16_t unit = DecodeNext(in, end);
-    if (count < room) out[count] = unit == kNoCharacter ? kReplacement : unit;
-    ++count;
+    sink.Put(unit == kNoCharacter ? kReplacement : unit);
   }
-  return count;
+  return sink.Count();
 }
 
 std::int64_t CodePageTable::ToUtf8(const unsigned char* in, std::int64_t length, unsigned char* out,
                                    std::int64_t capacity) const {
   const unsigned char* end = in + length;
-  const std::int64_t room = out != nullptr ? capacity : 0;
-  std::int64_t count = 0;
+  OutputSink<unsigned char> sink(out, capacity);
   while (in != end) {
-    if (m_keepsAscii && *in < 0x80) {  // most of every text, copied in runs
-      const std::int64_t run = CopyAsciiRun(in, end, out, count, room);
-      in += run, count += run;
+    if (m_keepsAscii && *in < 0x80) {
+      in += AppendAsciiRun(in, end, sink);
       continue;
     }
     const char16_t unit = DecodeNext(in, end);
     unsigned char bytes[4];
-    const int size = EncodeUtf8Strict(unit == kNoCharacter ? kReplacement : unit, bytes);
-    for (int i = 0; i < size; ++i, ++count) {
-      if (count < room) out[count] = bytes[i];
-    }
+    sink.Append(bytes, EncodeUtf8Strict(unit == kNoCharacter ? kReplacement : unit, bytes));
   }
-  return count;
+  return sink.Count();
+}
+
+void CodePageTable::PutCharacter(char32_t c, OutputSink<unsigned char>& sink,
+                                 bool* usedDefaultChar) {
+  // Beyond the BMP and surrogates: no code page of a table has them.
+  const bool inTable = c < 0xD800 || (c > 0xDFFF && c <= 0xFFFF);
+  const std::uint32_t entry = inTable ? Encoding(static_cast<char16_t>(c)) : kUnmapped;
+  if (entry == kUnmapped) {
+    if (usedDefaultChar != nullptr) *usedDefaultChar = true;
+    sink.Put(kDefaultChar);
+    return;
+  }
+  sink.Put(entry & 0xFF);
+  if (LengthOf(entry) == 2) sink.Put((entry >> 8) & 0xFF);
 }
 
 std::int64_t CodePageTable::FromWide(const char16_t* in, std::int64_t length, unsigned char* out,
                                      std::int64_t capacity, bool* usedDefaultChar) {
   const char16_t* end = in + length;
-  const std::int64_t room = out != nullptr ? capacity : 0;
-  std::int64_t count = 0;
-  auto put = [&](unsigned byte) {
-    if (count < room) out[count] = static_cast<unsigned char>(byte);
-    ++count;
-  };
+  OutputSink<unsigned char> sink(out, capacity);
   while (in != end) {
     const char16_t unit = *in++;
-    const std::uint32_t entry = unit >= 0xD800 && unit <= 0xDFFF ? kUnmapped : Encoding(unit);
-    if (entry == kUnmapped) {
-      // One "?" for a whole surrogate pair, as for any other character the code page lacks.
-      if (unit <= 0xDBFF && in != end && *in >= 0xDC00 && *in <= 0xDFFF) ++in;
-      if (usedDefaultChar != nullptr) *usedDefaultChar = true;
-      put(kDefaultChar);
-      continue;
-    }
-    put(entry & 0xFF);
-    if (LengthOf(entry) == 2) put((entry >> 8) & 0xFF);
+    // One "?" for a whole surrogate pair, as for any other character the code page lacks.
+    if (unit >= 0xD800 && unit <= 0xDBFF && in != end && *in >= 0xDC00 && *in <= 0xDFFF) ++in;
+    PutCharacter(unit, sink, usedDefaultChar);
   }
-  return count;
+  return sink.Count();
 }
 
 std::int64_t CodePageTable::FromUtf8(const unsigned char* in, std::int64_t length,
                                      unsigned char* out, std::int64_t capacity,
                                      bool* usedDefaultChar) {
   const unsigned char* end = in + length;
-  const std::int64_t room = out != nullptr ? capacity : 0;
-  std::int64_t count = 0;
-  auto put = [&](unsigned byte) {
-    if (count < room) out[count] = static_cast<unsigned char>(byte);
-    ++count;
-  };
+  OutputSink<unsigned char> sink(out, capacity);
   while (in != end) {
-    if (m_keepsAscii && *in < 0x80) {  // most of every text, copied in runs
-      const std::int64_t run = CopyAsciiRun(in, end, out, count, room);
-      in += run, count += run;
+    if (m_keepsAscii && *in < 0x80) {
+      in += AppendAsciiRun(in, end, sink);
       continue;
     }
-    const char32_t c = DecodeUtf8Strict(in, end);
-    // Characters beyond the BMP: no code page of a table has them.
-    const std::uint32_t entry = c > 0xFFFF ? kUnmapped : Encoding(static_cast<char16_t>(c));
-    if (entry == kUnmapped) {
-      if (usedDefaultChar != nullptr) *usedDefaultChar = true;
-      put(kDefaultChar);
-      continue;
-    }
-    put(entry & 0xFF);
-    if (LengthOf(entry) == 2) put((entry >> 8) & 0xFF);
+    PutCharacter(DecodeUtf8Strict(in, end), sink, usedDefaultChar);
   }
-  return count;
+  return sink.Count();
 }
 
 }  // namespace platform::detail

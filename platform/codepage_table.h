@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/output_sink.h"
 
 namespace platform::detail {
 
@@ -44,6 +45,7 @@ class CodePageTable {
   CodePageTable(iconv_t fromWide, const LeadByteTable& lead);
   bool ReadDecoder(iconv_t toWide);
   bool InvertDecoder();
+  void PutCharacter(char32_t c, OutputSink<unsigned char>& sink, bool* usedDefaultChar);
   char16_t DecodeNext(const unsigned char*& in, const unsigned char* end) const;
   std::uint32_t Encoding(char16_t unit) {
     const std::uint32_t entry = m_encode[unit];

@@ -1,6 +1,8 @@
 // Strict UTF-8 decoding and encoding, and UTF-8 <-> UTF-16 conversion.
 #include "platform/utf8_codec.h"
 
+#include "platform/output_sink.h"
+
 namespace platform::detail {
 namespace {
 
@@ -65,29 +67,23 @@ int EncodeUtf8Strict(char32_t c, unsigned char out[4]) {
 std::int64_t Utf8ToUtf16(const unsigned char* in, std::int64_t length, char16_t* out,
                          std::int64_t capacity) {
   const unsigned char* end = in + length;
-  const std::int64_t room = out != nullptr ? capacity : 0;
-  std::int64_t count = 0;
-  auto put = [&](char32_t unit) {
-    if (count < room) out[count] = static_cast<char16_t>(unit);
-    ++count;
-  };
+  OutputSink<char16_t> sink(out, capacity);
   while (in != end) {
     const char32_t c = DecodeUtf8Strict(in, end);
     if (c < 0x10000) {
-      put(c);
+      sink.Put(c);
     } else {
-      put(0xD800 | ((c - 0x10000) >> 10));
-      put(0xDC00 | (c & 0x3FF));
+      sink.Put(0xD800 | ((c - 0x10000) >> 10));
+      sink.Put(0xDC00 | (c & 0x3FF));
     }
   }
-  return count;
+  return sink.Count();
 }
 
 std::int64_t Utf16ToUtf8(const char16_t* in, std::int64_t length, unsigned char* out,
                          std::int64_t capacity, bool* replaced) {
   const char16_t* end = in + length;
-  const std::int64_t room = out != nullptr ? capacity : 0;
-  std::int64_t count = 0;
+  OutputSink<unsigned char> sink(out, capacity);
   while (in != end) {
     char32_t c = *in++;
     if (c >= 0xD800 && c <= 0xDFFF) {
@@ -100,12 +96,9 @@ std::int64_t Utf16ToUtf8(const char16_t* in, std::int64_t length, unsigned char*
       }
     }
     unsigned char bytes[4];
-    const int size = EncodeUtf8Strict(c, bytes);
-    for (int i = 0; i < size; ++i, ++count) {
-      if (count < room) out[count] = bytes[i];
-    }
+    sink.Append(bytes, EncodeUtf8Strict(c, bytes));
   }
-  return count;
+  return sink.Count();
 }
 
 }  // namespace platform::detail
