@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <climits>
 
 #include "platform/codepage.h"
 
@@ -38,6 +38,7 @@ int FromCodePoints(const TextConverter& c, void* destination, Encode encode) {
   UnitWriter<Unit> writer(destination, c.toLength);
   const auto* source = static_cast<const std::int32_t*>(c.fromData);
   for (int i = 0; i < c.fromLength; ++i) {
+    if (writer.Position() > INT_MAX - 4) return 0;  // the length must stay an int
     // A character is written only while it fits whole; a partial one would overrun.
     int probe = 0;
     encode(source[i], nullptr, probe);

@@ -357,15 +357,23 @@ TEST(ConvertText, NeverWritesPastTheCapacity) {
       {"utf-16", "UTF-32", points, 3},      {"UTF-32", "UTF-8", text.data(), 12},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);
     TextConverter converter(c.to, c.from, c.data, c.length);
     const int needed = ConvertText(converter, nullptr);
     ASSERT_GT(needed, 1);
-    std::vector<unsigned char> guarded(64, 0xAA);
-    converter.toLength = 1;  // far too small, in whatever units
-    EXPECT_EQ(ConvertText(converter, guarded.data()), 0);
-    EXPECT_TRUE(
-        std::all_of(guarded.begin() + 4, guarded.end(), [](unsigned char b) { return b == 0xAA; }));
+    // Far too small, and one unit short (the size a conversion must not round up to).
+    for (int capacity : {1, needed - 1}) {
+      SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " capacity " << capacity);
+      std::vector<std::int32_t> guarded(64, -1);  // room for any unit size
+      const auto* bytes = reinterpret_cast<const unsigned char*>(guarded.data());
+      converter.toLength = capacity;
+      EXPECT_EQ(ConvertText(converter, guarded.data()), 0);
+      const int unitSize = std::string(c.to) == "UTF-32"   ? 4
+                           : std::string(c.to) == "utf-16" ? 2
+                                                           : 1;
+      for (std::size_t i = capacity * unitSize; i < guarded.size() * 4; ++i) {
+        ASSERT_EQ(bytes[i], 0xFF) << "written past the capacity at byte " << i;
+      }
+    }
   }
 }
 
