@@ -93,8 +93,9 @@ bool CodePageTable::ReadDecoder(iconv_t toWide) {
   std::vector<char16_t> units;
   if (!DecodeSequences(toWide, singles, 1, units)) return false;
   m_single.fill(kNoCharacter);
-  for (std::size_t i = 0; i < singles.size(); ++i)
+  for (std::size_t i = 0; i < singles.size(); ++i) {
     m_single[static_cast<unsigned char>(singles[i])] = units[i];
+  }
 
   std::vector<char> pairs;
   for (std::uint8_t lead : m_leads) {
@@ -127,8 +128,9 @@ bool CodePageTable::InvertDecoder() {
     if (m_encode[unit] == kUnknown) continue;
     wide.push_back(static_cast<char16_t>(unit));
     const std::uint32_t entry = m_encode[unit];
-    for (unsigned i = 0; i < LengthOf(entry); ++i)
+    for (unsigned i = 0; i < LengthOf(entry); ++i) {
       expected.push_back(static_cast<char>(entry >> (8 * i)));
+    }
   }
   // The inverse must be what iconv itself writes, or the table is not used at all.
   std::vector<char> written(expected.size() + 16);

@@ -65,6 +65,7 @@ TEST(UnescapeText, DecodesNamedAndNumericReferences) {
       {"&#60;&#x3C;&#X3c;", "<<<"},
       {"&#65abc;", "A"},  // read as strtol reads a number
       {"&# 65;&#+66;", "AB"},
+      {"&#00000065;", "A"},  // a name of 9 bytes, the longest collected
       {"&#20013;", "\xE4\xB8\xAD"},
       {"&#x1F600;", "\xF0\x9F\x98\x80"},
       {"&nbsp;&diams;", "\xC2\xA0\xE2\x99\xA6"},
