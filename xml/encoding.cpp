@@ -3,8 +3,8 @@
 #include "xml/encoding.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 
 #include "platform/codepage.h"
 

@@ -1,0 +1,314 @@
+// The node scanner's states: text, tag open, bang, document type declaration, and the
+// search for a token's terminator with the quoting rules of each kind of token.
+#include "xml/node_scanner.h"
+
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "xml/result_record.h"
+
+namespace {
+
+// Returned by the tag scan when it finds "<!D": the document type declaration goes on.
+constexpr int kDocTypeOpens = 100;
+// Returned for a token cut off by the end of the text, after its finding is written.
+constexpr int kUnterminated = -3;
+constexpr int kNoCharacter = -1;
+
+bool IsWhitespace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsTagNameStart(int c) {
+  return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x61;
+}
+bool IsTagNameEnd(int c) {
+  return IsWhitespace(c) || c == '/' || c == '>';
+}
+// What may stand before the slash of "/>" for the start tag to be an empty element.
+bool IsBeforeSlash(int c) {
+  return c == kNoCharacter || IsWhitespace(c) || c == '"' || c == '\'';
+}
+bool IsNameDelimiter(char c) {
+  return c == ' ' || c == '/' || c == '=' || c == '[' || c == ']';
+}
+
+const char* UnterminatedType(int kind) {
+  switch (kind) {
+    case kNodeStartTag: return "start_tag";
+    case kNodeEndTag: return "end_tag";
+    case kNodeCData: return "cdata_section";
+    case kNodeProcessingInstruction: return "processing_instruction";
+    case kNodeComment: return "comment";
+    default: return "tag";
+  }
+}
+
+}  // namespace
+
+bool NameEquals(std::string_view token, std::string_view name) {
+  if (name.size() < token.size() || name.compare(0, token.size(), token) != 0) return false;
+  return name.size() == token.size() || IsNameDelimiter(name[token.size()]);
+}
+
+// The token being scanned behind a "<".
+struct NodeScanner::Markup {
+  int start;                     // offset of the "<"
+  int kind = kNodeError;         // what it turned out to be
+  const char* terminator = ">";  // what ends it
+  bool inDocType = false;        // inside a document type declaration
+  int docTypeStart = 0;          // that declaration's "<"
+};
+
+NodeScanner::NodeScanner(std::string_view text, unsigned flags, int position)
+    : m_text(text),
+      m_length(static_cast<int>(text.size())),
+      m_position(position),
+      m_flags(flags),
+      m_lead(platform::ActiveLeadBytes().data()) {}
+
+int NodeScanner::Step(int at) const {
+  return m_lead[static_cast<unsigned char>(m_text[at])] && at + 1 < m_length ? at + 2 : at + 1;
+}
+
+int NodeScanner::NextNode(NodeInfo& node) {
+  node.findings.clear();
+  node.nodeFlags = 0;
+  const int start = m_position;
+  int kind = kNodeEndOfText;
+  if (m_position >= m_length) {
+    node.kind = kind, node.start = 0, node.length = 0;
+    return kind;
+  }
+  kind = m_text[m_position] == '<' ? ScanMarkup(node) : ScanText();
+  node.kind = kind, node.start = start, node.length = m_position - start;
+  return kind;
+}
+
+// Text and whitespace runs: they end before "<", and text also just after ">".
+int NodeScanner::ScanText() {
+  bool whitespaceOnly = true;
+  while (m_position < m_length) {
+    const auto c = static_cast<unsigned char>(m_text[m_position]);
+    if (c == '<') break;
+    if (!IsWhitespace(c)) whitespaceOnly = false;
+    m_position = Step(m_position);
+    if (c == '>') break;
+  }
+  return whitespaceOnly ? kNodeWhitespace : kNodeText;
+}
+
+int NodeScanner::ScanMarkup(NodeInfo& node) {
+  Markup markup{m_position};
+  ++m_position;
+  int kind = ScanTag(markup, node);
+  if (kind == kDocTypeOpens) kind = ScanDocType(markup, node);
+  return kind == kUnterminated ? kNodeError : kind;
+}
+
+// Tag open: the character after "<" decides the kind of token.
+int NodeScanner::ScanTag(Markup& markup, NodeInfo& node) {
+  if (m_position >= m_length) return Unterminated(markup, node);
+  const auto c = static_cast<unsigned char>(m_text[m_position]);
+  if (IsTagNameStart(c)) {
+    markup.kind = kNodeStartTag;
+  } else if (c == '/' || c == '?') {
+    markup.kind = c == '/' ? kNodeEndTag : kNodeProcessingInstruction;
+    markup.terminator = c == '/' ? ">" : "?>";
+    ++m_position;
+  } else if (c == '!') {
+    ++m_position;
+    return ScanBang(markup, node);
+  } else {
+    AppendResult(node.findings, "first_tag_syntax", nullptr, 0, markup.start);
+    return SearchTerminator(markup, node);
+  }
+  if (!ReadName()) return Unterminated(markup, node);
+  return SearchTerminator(markup, node);
+}
+
+// After "<!": comments, CDATA sections, the document type declaration and, inside it,
+// markup declarations. Only the first letter that tells them apart is checked.
+int NodeScanner::ScanBang(Markup& markup, NodeInfo& node) {
+  if (m_position >= m_length) return Unterminated(markup, node);
+  const char c = m_text[m_position];
+  auto begin = [&](int kind, const char* terminator) {
+    markup.kind = kind, markup.terminator = terminator;
+    ++m_position;
+    return SearchTerminator(markup, node);
+  };
+  auto fail = [&](const char* finding) {
+    AppendResult(node.findings, finding, nullptr, 0, markup.start);
+    return SearchTerminator(markup, node);  // from the bad character on
+  };
+  auto second = [&](char expected) {
+    ++m_position;
+    return m_position < m_length && m_text[m_position] == expected;
+  };
+  if (c == '-') {
+    if (second('-')) return begin(kNodeComment, "-->");
+    return m_position < m_length ? fail("comment_tag_syntax") : Unterminated(markup, node);
+  }
+  if (markup.inDocType) {
+    if (c == 'A' || c == 'E' || c == 'N') return begin(kNodeDocType, ">");
+    return fail("doctype_tag_syntax");
+  }
+  if (c == '[') {
+    if (second('C')) return begin(kNodeCData, "]]>");
+    return m_position < m_length ? fail("cdata_section_syntax") : Unterminated(markup, node);
+  }
+  if (c == 'D') {
+    ++m_position;
+    return kDocTypeOpens;
+  }
+  return fail("exclamation_tag_syntax");
+}
+
+// Inside a document type declaration: inner tokens are read by the usual rules and the scan
+// goes on after them; a ">" at this level ends the whole declaration.
+int NodeScanner::ScanDocType(Markup& markup, NodeInfo& node) {
+  markup.inDocType = true;
+  markup.kind = kNodeDocType;
+  markup.docTypeStart = markup.start;
+  while (m_position < m_length) {
+    const char c = m_text[m_position];
+    if (c == '>') {
+      ++m_position;
+      node.nodeFlags = 0;
+      return kNodeDocType;
+    }
+    if (c == '<') {
+      Markup inner{m_position};
+      inner.inDocType = true, inner.docTypeStart = markup.start;
+      ++m_position;
+      if (ScanTag(inner, node) == kUnterminated) return kUnterminated;
+      continue;
+    }
+    m_position = Step(m_position);
+  }
+  return Unterminated(markup, node);
+}
+
+// The rest of a token up to its terminator, with the quoting of its kind.
+int NodeScanner::SearchTerminator(Markup& markup, NodeInfo& node) {
+  const bool startTag = markup.kind == kNodeStartTag;
+  const bool error = markup.kind == kNodeError;
+  const bool attributeQuotes = startTag || error;
+  const bool declarationQuotes = markup.kind == kNodeDocType;
+  const bool shortTerminator = markup.terminator[1] == '\0';
+  char quote = 0;
+  bool expectValue = false;
+  int last = kNoCharacter, beforeLast = kNoCharacter;
+  while (m_position < m_length) {
+    const auto c = static_cast<unsigned char>(m_text[m_position]);
+    if (error && c == '<') return kNodeError;  // an error token ends before the next "<"
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '>' && (shortTerminator || EndsLongTerminator(markup))) {
+      ++m_position;
+      if (startTag && last == '/' && IsBeforeSlash(beforeLast)) node.nodeFlags |= kNodeEmptyElement;
+      return markup.kind;
+    } else if (attributeQuotes) {
+      if (c == '=') {
+        expectValue = true;
+      } else if ((c == '"' || c == '\'') && expectValue) {
+        quote = static_cast<char>(c), expectValue = false;
+      } else if (!IsWhitespace(c)) {
+        expectValue = false;
+      }
+    } else if (declarationQuotes && (c == '"' || c == '\'')) {
+      quote = static_cast<char>(c);
+    }
+    beforeLast = last, last = c;
+    m_position = Step(m_position);
+  }
+  return Unterminated(markup, node);
+}
+
+// A ">" ends a longer terminator when the bytes before it are the rest of it; the compared
+// bytes may overlap the token's opening, but never reach before the text.
+bool NodeScanner::EndsLongTerminator(const Markup& markup) const {
+  const int rest = static_cast<int>(std::strlen(markup.terminator)) - 1;
+  if (m_position <= rest + 1) return false;
+  return m_text.compare(m_position - rest, rest, markup.terminator, rest) == 0;
+}
+
+// A tag name: up to whitespace, "/" or ">". False when the text ends first.
+bool NodeScanner::ReadName() {
+  const int start = m_position;
+  while (m_position < m_length && !IsTagNameEnd(static_cast<unsigned char>(m_text[m_position]))) {
+    m_position = Step(m_position);
+  }
+  m_tokenStart = start, m_tokenLength = m_position - start;
+  return m_position < m_length;
+}
+
+int NodeScanner::Unterminated(const Markup& markup, NodeInfo& node) {
+  const bool docType = markup.inDocType || markup.kind == kNodeDocType;
+  AppendResult(node.findings, "unterminated_tag_syntax",
+               docType ? "document_type" : UnterminatedType(markup.kind), kResultType,
+               docType ? markup.docTypeStart : markup.start);
+  m_position = m_length;
+  return kUnterminated;
+}
+
+// One token inside a start tag: a quoted string (without its quotes), or a run up to a
+// delimiter, which is " /=>?" for names and whitespace or ">" for values after "=". A token
+// of no characters takes one, so "=" and "/" are tokens of their own.
+void NodeScanner::ReadAttributeToken(bool value) {
+  const char first = m_text[m_position];
+  if (first == '"' || first == '\'') {
+    const int start = ++m_position;
+    while (m_position < m_length && m_text[m_position] != first) m_position = Step(m_position);
+    m_tokenStart = start, m_tokenLength = m_position - start;
+    if (m_position < m_length) ++m_position;
+    m_flags |= kScannerQuoted;
+    return;
+  }
+  auto ends = [value](char c) {
+    return IsWhitespace(c) || c == '>' || (!value && (c == '/' || c == '=' || c == '?'));
+  };
+  const int start = m_position;
+  while (m_position < m_length && !ends(m_text[m_position])) m_position = Step(m_position);
+  if (m_position == start) m_position = Step(m_position);
+  m_tokenStart = start, m_tokenLength = m_position - start;
+  m_flags &= ~kScannerQuoted;
+}
+
+bool NodeScanner::FindAttribute(std::string_view name) {
+  bool tagName = true, found = false, valueNext = false;
+  int previousEnd = m_position, foundLength = 0;
+  for (;;) {
+    const int gapStart = m_position;
+    while (m_position < m_length && IsWhitespace(m_text[m_position])) ++m_position;
+    if (m_position >= m_length) break;
+    ReadAttributeToken(valueNext);
+    const bool quoted = (m_flags & kScannerQuoted) != 0;
+    if (tagName) {
+      tagName = false, previousEnd = m_position;
+      continue;
+    }
+    const char first = m_text[m_tokenStart];
+    // The end of the tag; a value after "=" may begin with "/" or "?", but not with ">".
+    if (!quoted && (first == '>' || (!valueNext && (first == '/' || first == '?')))) {
+      m_position = previousEnd;
+      break;
+    }
+    if (!quoted && !valueNext && Token() == "=") {
+      valueNext = true, previousEnd = m_position;
+      continue;
+    }
+    const bool isValue = valueNext || quoted;
+    valueNext = false;
+    if (found) {
+      if (isValue) return true;
+      break;  // another name: the attribute found has no value
+    }
+    if (!isValue && TokenEquals(name)) {
+      found = true, m_nameStart = m_tokenStart, m_nameGap = m_tokenStart - gapStart;
+      foundLength = m_tokenLength;
+    }
+    previousEnd = m_position;
+  }
+  if (found) m_tokenStart = m_nameStart, m_tokenLength = foundLength;
+  return found;
+}

@@ -1,0 +1,157 @@
+// The parser: matches start and end tags of the scanner's tokens and fills the element
+// index in one pass, tolerating lone end tags and unended start tags.
+#include <string_view>
+#include <vector>
+
+#include "xml/node_scanner.h"
+#include "xml/result_record.h"
+#include "xml/xml_doc.h"
+
+// The names of the start tags still open, innermost last. Names are views into the document
+// text, which does not change while it is parsed.
+class CXmlDoc::NameStack {
+ public:
+  struct Entry {
+    std::string_view name;
+    ElementPos element;
+  };
+  NameStack() { m_entries.reserve(7); }
+  void Push(std::string_view name, ElementPos element) { m_entries.push_back({name, element}); }
+  int Depth() const { return static_cast<int>(m_entries.size()); }
+  const Entry& At(int depth) const { return m_entries[depth]; }
+  void DropTo(int depth) { m_entries.resize(depth); }
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
+bool CXmlDoc::ParseDocument() {
+  SetPosition(0, 0, 0);
+  m_iPosFree = 1;
+  ReserveElements(static_cast<std::int64_t>(m_strDoc.size()) / 64 + 8);
+  if (m_pElemIndex->Count() == 0) return false;  // no memory even for the document record
+  ElementRecord& document = Rec(0);
+  document = ElementRecord{};
+  if (!m_strDoc.empty()) {
+    NodeScanner scanner(m_strDoc, m_nDocFlags);
+    const ElementPos first = ParseElements(0, scanner);
+    Rec(0).length = static_cast<int>(m_strDoc.size());
+    if (first == 0) {
+      AppendResult(m_strResult, "no_root_element", nullptr, 0);
+    } else {
+      Rec(0).firstChild = first;
+      if (Rec(first).next != 0) AppendResult(m_strResult, "root_has_sibling", nullptr, 0);
+    }
+  }
+  SetPosition(0, 0, 0);
+  return CheckWellFormed();
+}
+
+// Marks the document ill-formed and the innermost open element as where it happened.
+void CXmlDoc::NoteProblem(ElementPos current) {
+  Rec(0).Set(kIllFormed);
+  Rec(current).Set(kSyntaxProblem);
+}
+
+ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
+  NameStack open;
+  ElementPos current = parent, first = 0;
+  const int baseLevel = Rec(parent).Level();
+  NodeInfo node;
+  for (;;) {
+    const int kind = scanner.NextNode(node);
+    if (kind == kNodeStartTag) {
+      // Tags longer than the record's fields, or beyond the index's limits, are not indexed.
+      const ElementPos element = node.length <= kMaxStartTagLength ? NewElementSlot() : 0;
+      if (element == 0) {
+        AppendResult(m_strResult, "tag_not_indexed", nullptr, 0, node.start);
+        NoteProblem(current);
+        continue;
+      }
+      if (first == 0) first = element;
+      ElementRecord& record = Rec(element);
+      record = ElementRecord{};
+      record.start = node.start;
+      record.length = node.length;
+      record.SetTagLengths(node.length, 0);
+      const ElementPos firstChild = Rec(current).firstChild;
+      LinkElement(current, firstChild != 0 ? Rec(firstChild).previous : 0, element);
+      record.SetLevel(baseLevel + open.Depth());
+      if ((node.nodeFlags & kNodeEmptyElement) == 0) {
+        open.Push(scanner.Token(), element);
+        current = element;
+      }
+    } else if (kind == kNodeEndTag) {
+      if (node.length > kMaxEndTagLength) {  // longer than its field: its element stays open
+        NoteProblem(current);
+        AppendResult(m_strResult, "tag_not_indexed", nullptr, 0, node.start);
+        continue;
+      }
+      int depth = open.Depth() - 1;
+      while (depth >= 0 && !scanner.TokenEquals(open.At(depth).name)) --depth;
+      if (depth < 0) {
+        NoteProblem(current);
+        AppendFinding("lone_end_tag", scanner.Token(), node.start);
+        continue;
+      }
+      const ElementPos matched = open.At(depth).element;
+      ElementRecord& record = Rec(matched);
+      record.SetTagLengths(record.StartTagLength(), node.length);
+      record.length = node.start + node.length - record.start;
+      for (int inner = open.Depth() - 1; inner > depth; --inner) {
+        CloseUnended(open.At(inner).element, open.At(inner).name, node.start + 1);
+      }
+      current = record.parent;
+      open.DropTo(depth);
+    } else if (kind == kNodeError) {
+      NoteProblem(current);
+      if (m_strResult.size() < kResultTextLimit) m_strResult += node.findings;
+    } else if (kind == kNodeEndOfText) {
+      for (int inner = open.Depth() - 1; inner >= 0; --inner) {
+        CloseUnended(open.At(inner).element, open.At(inner).name,
+                     static_cast<int>(m_strDoc.size()));
+      }
+      return first;
+    }
+  }
+}
+
+// An element without an end tag: it ends with its start tag, and its children become its
+// following siblings.
+void CXmlDoc::CloseUnended(ElementPos element, std::string_view name, int closedAt) {
+  ElementRecord& record = Rec(element);
+  Rec(0).Set(kIllFormed);
+  record.SetTagLengths(record.StartTagLength(), 0);
+  record.length = record.StartTagLength();
+  record.Set(kUnended);
+  if (record.Has(kSyntaxProblem)) {
+    record.Clear(kSyntaxProblem);
+    Rec(record.parent).Set(kSyntaxProblem);
+  }
+  if (const ElementPos moved = record.firstChild; moved != 0) {
+    ElementPos last = moved;
+    for (ElementPos child = moved; child != 0; child = Rec(child).next) {
+      Rec(child).parent = record.parent;
+      last = child;
+    }
+    Rec(moved).Clear(kFirstChild);
+    Rec(moved).previous = element;
+    record.next = moved;
+    record.firstChild = 0;
+    Rec(Rec(record.parent).firstChild).previous = last;
+  }
+  AppendFinding("unended_start_tag", name, record.start, closedAt);
+}
+
+// A finding naming a tag; the name is copied only while the result text takes findings.
+void CXmlDoc::AppendFinding(const char* kind, std::string_view tagName, int offset, int offset2) {
+  if (m_strResult.size() >= kResultTextLimit) return;
+  AppendResult(m_strResult, kind, std::string(tagName).c_str(), 0, offset, offset2);
+}
+
+bool CXmlDoc::CheckWellFormed() const {
+  if (m_pElemIndex->Count() == 0) return false;
+  const ElementRecord& document = Rec(0);
+  if (document.Has(kIllFormed)) return false;
+  return document.firstChild != 0 && Rec(document.firstChild).next == 0;
+}

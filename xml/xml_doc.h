@@ -1,0 +1,106 @@
+// CXmlDoc: one XML document held as a single text, with an index of where every element
+// lies in it. Queries read the text at the offsets of the index; edits rewrite the text and
+// shift the offsets. Nothing throws and nothing is shown: operations return true or false
+// and leave their findings in the result text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "xml/element_index.h"
+
+class NodeScanner;
+
+class CXmlDoc {
+ public:
+  CXmlDoc();
+  ~CXmlDoc();
+  CXmlDoc(const CXmlDoc&) = delete;
+  CXmlDoc& operator=(const CXmlDoc&) = delete;
+
+  // Replaces the document by a copy of `text` (null: an empty document) and parses it.
+  // Returns whether it is well-formed; the findings are in GetResult(). A text of 2 GiB or
+  // more is refused: the document is left empty and the result is false.
+  bool SetText(const char* text);
+  // The document text, which edits keep serialised.
+  const std::string& GetText() const { return m_strDoc; }
+  // Findings of the last SetText, LoadFile or SaveFile; empty after a clean run.
+  const std::string& GetResult() const { return m_strResult; }
+  // Byte-order-mark bits of the file loaded last.
+  unsigned GetDocFlags() const { return m_nDocFlags; }
+
+  // Positions: parent, main (the current element) and child (the current child of main).
+  // Back to the top level, with no element selected.
+  void ResetPosition();
+  // Selects the next element named `path` (null or "": any) after the main element among its
+  // siblings. False, changing nothing, when there is none.
+  bool FindElement(const char* path = nullptr);
+  // Selects the next child named `path` after the child position under the main element
+  // (selecting the first top-level element first when there is no main element).
+  bool FindChildElement(const char* path = nullptr);
+  // Moves one level down: the child becomes main. False without a main element.
+  bool EnterElement();
+  // Moves one level up: main becomes the child. False at the top level.
+  bool LeaveElement();
+  // The decoded text of the child element; "" without one, or when it is empty, unended or
+  // has child elements.
+  std::string GetChildText() const;
+
+  // Adds an element after the main element (the last at its level when there is none), with
+  // `data` escaped as its text; flag 0x02 writes no line break. Positions become
+  // (parent, new, 0). False when the document would pass its size limits.
+  bool AddElement(const char* name, const char* data = nullptr, int flags = 0);
+  // Adds a child of the main element after the child position (or as the last child).
+  // Positions become (parent, main, new). False, changing nothing, without a main element.
+  bool AddChildElement(const char* name, const char* data = nullptr, int flags = 0);
+  bool AddChildElement(const char* name, int value, int flags = 0);
+  // Sets attribute `name` of the main element to `value`, escaped and double-quoted,
+  // replacing an existing value. False without a main element.
+  bool SetAttribute(const char* name, const char* value, int flags = 0);
+  bool SetAttribute(const char* name, int value, int flags = 0);
+
+ private:
+  friend class XmlDocProbe;  // tests look at the index
+
+  struct NodeInsert;
+  class NameStack;
+
+  ElementRecord& Rec(ElementPos pos) { return (*m_pElemIndex)[pos]; }
+  const ElementRecord& Rec(ElementPos pos) const { return (*m_pElemIndex)[pos]; }
+  ElementPos SetPosition(ElementPos parent, ElementPos main, ElementPos child);
+  ElementPos NewElementSlot();
+  bool ReserveElements(std::int64_t n);
+
+  // Parsing.
+  bool ParseDocument();
+  ElementPos ParseElements(ElementPos parent, NodeScanner& scanner);
+  void CloseUnended(ElementPos element, std::string_view name, int closedAt);
+  bool CheckWellFormed() const;
+  void NoteProblem(ElementPos current);
+  void AppendFinding(const char* kind, std::string_view tagName, int offset, int offset2 = -1);
+
+  // Navigation.
+  ElementPos FindSibling(ElementPos parent, ElementPos after, const char* path) const;
+  std::string GetElementText(ElementPos pos) const;
+  std::string_view GetTagName(ElementPos pos) const;
+
+  // Editing.
+  bool InsertElement(const char* name, const char* data, int flags);
+  int InsertNodeText(ElementPos parent, ElementPos& previous, NodeInsert& insert);
+  void LinkElement(ElementPos parent, ElementPos previous, ElementPos element);
+  void AdjustOffsets(ElementPos element, int delta);
+  void ShiftSubtree(ElementPos root, int delta);
+  void ReplaceText(int offset, int replacedLength, std::string_view text);
+  bool FitsText(std::int64_t growth) const;
+
+  std::string m_strDoc;
+  std::string m_strResult;
+  ElementPos m_iPosParent = 0;
+  ElementPos m_iPos = 0;
+  ElementPos m_iPosChild = 0;
+  ElementPos m_iPosFree = 1;
+  int m_nNodeType = 0;
+  unsigned m_nDocFlags = 0;
+  std::unique_ptr<ElementIndex> m_pElemIndex;
+};
