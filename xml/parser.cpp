@@ -98,49 +98,58 @@ ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
       ElementRecord& record = Rec(matched);
       record.SetTagLengths(record.StartTagLength(), node.length);
       record.length = node.start + node.length - record.start;
-      for (int inner = open.Depth() - 1; inner > depth; --inner) {
-        CloseUnended(open.At(inner).element, open.At(inner).name, node.start + 1);
-      }
+      CloseUnended(open, depth + 1, node.start + 1);
       current = record.parent;
       open.DropTo(depth);
     } else if (kind == kNodeError) {
       NoteProblem(current);
       if (m_strResult.size() < kResultTextLimit) m_strResult += node.findings;
     } else if (kind == kNodeEndOfText) {
-      for (int inner = open.Depth() - 1; inner >= 0; --inner) {
-        CloseUnended(open.At(inner).element, open.At(inner).name,
-                     static_cast<int>(m_strDoc.size()));
-      }
+      CloseUnended(open, 0, static_cast<int>(m_strDoc.size()));
       return first;
     }
   }
 }
 
-// An element without an end tag: it ends with its start tag, and its children become its
-// following siblings.
-void CXmlDoc::CloseUnended(ElementPos element, std::string_view name, int closedAt) {
-  ElementRecord& record = Rec(element);
+// Closes the open elements from `from` to the innermost as unended: each ends with its start
+// tag, and its children become its following siblings. Closing them one by one, innermost
+// first, hands the same children up again and again; the result is one flat run under the
+// outermost one's parent (each element followed by its former children), built in one pass.
+void CXmlDoc::CloseUnended(const NameStack& open, int from, int closedAt) {
+  if (from >= open.Depth()) return;
   Rec(0).Set(kIllFormed);
-  record.SetTagLengths(record.StartTagLength(), 0);
-  record.length = record.StartTagLength();
-  record.Set(kUnended);
-  if (record.Has(kSyntaxProblem)) {
-    record.Clear(kSyntaxProblem);
-    Rec(record.parent).Set(kSyntaxProblem);
-  }
-  if (const ElementPos moved = record.firstChild; moved != 0) {
-    ElementPos last = moved;
-    for (ElementPos child = moved; child != 0; child = Rec(child).next) {
-      Rec(child).parent = record.parent;
-      last = child;
+  const ElementPos parent = Rec(open.At(from).element).parent;
+  ElementPos last = 0;
+  bool syntaxProblem = false;
+  for (int depth = from; depth < open.Depth(); ++depth) {
+    const ElementPos element = open.At(depth).element;
+    ElementRecord& record = Rec(element);
+    record.SetTagLengths(record.StartTagLength(), 0);
+    record.length = record.StartTagLength();
+    record.Set(kUnended);
+    syntaxProblem |= record.Has(kSyntaxProblem);
+    record.Clear(kSyntaxProblem);  // the mark moves up to the parent
+    record.parent = parent;
+    last = element;
+    if (const ElementPos moved = record.firstChild; moved != 0) {
+      Rec(moved).Clear(kFirstChild);
+      Rec(moved).previous = element;
+      record.next = moved;
+      record.firstChild = 0;
+      // The next open element is the last child: it is handled by the next round.
+      const ElementPos nextOpen = depth + 1 < open.Depth() ? open.At(depth + 1).element : 0;
+      for (ElementPos child = moved; child != nextOpen && child != 0; child = Rec(child).next) {
+        Rec(child).parent = parent;
+        last = child;
+      }
     }
-    Rec(moved).Clear(kFirstChild);
-    Rec(moved).previous = element;
-    record.next = moved;
-    record.firstChild = 0;
-    Rec(Rec(record.parent).firstChild).previous = last;
   }
-  AppendFinding("unended_start_tag", name, record.start, closedAt);
+  if (syntaxProblem) Rec(parent).Set(kSyntaxProblem);
+  Rec(Rec(parent).firstChild).previous = last;
+  for (int depth = open.Depth() - 1; depth >= from; --depth) {
+    AppendFinding("unended_start_tag", open.At(depth).name, Rec(open.At(depth).element).start,
+                  closedAt);
+  }
 }
 
 // A finding naming a tag; the name is copied only while the result text takes findings.

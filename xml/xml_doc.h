@@ -75,7 +75,7 @@ class CXmlDoc {
   // Parsing.
   bool ParseDocument();
   ElementPos ParseElements(ElementPos parent, NodeScanner& scanner);
-  void CloseUnended(ElementPos element, std::string_view name, int closedAt);
+  void CloseUnended(const NameStack& open, int from, int closedAt);
   bool CheckWellFormed() const;
   void NoteProblem(ElementPos current);
   void AppendFinding(const char* kind, std::string_view tagName, int offset, int offset2 = -1);
