@@ -45,8 +45,12 @@ const char* UnterminatedType(int kind) {
 
 }  // namespace
 
-bool NameEquals(std::string_view token, std::string_view name) {
-  if (name.size() < token.size() || name.compare(0, token.size(), token) != 0) return false;
+bool NameEquals(std::string_view token, std::string_view name, bool ignoreCase) {
+  if (name.size() < token.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    if (token[i] != name[i] && !(ignoreCase && lower(token[i]) == lower(name[i]))) return false;
+  }
   return name.size() == token.size() || IsNameDelimiter(name[token.size()]);
 }
 

@@ -35,7 +35,8 @@ struct NodeInfo {
 
 // True when `token` equals `name` over the token's length and the name ends there or goes
 // on with one of " /=[]" (so the token "Name" equals "Name" and "Name[0]" but not "Names").
-bool NameEquals(std::string_view token, std::string_view name);
+// With `ignoreCase`, ASCII letters compare without their case.
+bool NameEquals(std::string_view token, std::string_view name, bool ignoreCase = false);
 
 class NodeScanner {
  public:
@@ -51,7 +52,9 @@ class NodeScanner {
   bool FindAttribute(std::string_view name);
 
   // True when the current token equals `name` (NameEquals).
-  bool TokenEquals(std::string_view name) const { return NameEquals(Token(), name); }
+  bool TokenEquals(std::string_view name) const { return NameEquals(Token(), name, m_ignoreCase); }
+  // Makes name comparisons ignore the case of ASCII letters.
+  void IgnoreCase() { m_ignoreCase = true; }
 
   std::string_view Token() const { return m_text.substr(m_tokenStart, m_tokenLength); }
   int TokenStart() const { return m_tokenStart; }
@@ -84,4 +87,5 @@ class NodeScanner {
   int m_nameStart = 0;  // of the attribute found, and the whitespace before it
   int m_nameGap = 0;
   const bool* m_lead;  // lead bytes of the active code page
+  bool m_ignoreCase = false;
 };

@@ -30,6 +30,15 @@ class CXmlDoc {
   // Byte-order-mark bits of the file loaded last.
   unsigned GetDocFlags() const { return m_nDocFlags; }
 
+  // Reads the file at `path` (its encoding told by byte-order mark, declaration or a UTF-8
+  // check) into the active code page and parses it. False when the file cannot be read (the
+  // document is then empty) or is not well-formed; the findings are in GetResult().
+  bool LoadFile(const char* path);
+  // Writes the text to `path` in the encoding of its byte-order-mark flags or declaration,
+  // else UTF-8. The file is replaced only when all of it was written: false leaves the old
+  // file as it was.
+  bool SaveFile(const char* path);
+
   // Positions: parent, main (the current element) and child (the current child of main).
   // Back to the top level, with no element selected.
   void ResetPosition();
@@ -84,6 +93,10 @@ class CXmlDoc {
   ElementPos FindSibling(ElementPos parent, ElementPos after, const char* path) const;
   std::string GetElementText(ElementPos pos) const;
   std::string_view GetTagName(ElementPos pos) const;
+
+  // Files.
+  bool ReadFileText(const char* path);
+  bool WriteFileText(const char* path);
 
   // Editing.
   bool InsertElement(const char* name, const char* data, int flags);
