@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -51,5 +53,10 @@ int WideCharToMultiByte(int codePage, const char16_t* source, int sourceLength, 
 // Returns the number of bytes, or 0 as those do.
 int MultiByteToMultiByte(int fromCodePage, const char* source, int sourceLength, int toCodePage,
                          char* destination, int capacity, bool* usedDefaultChar);
+
+// `utf8` in the active code page, and back; what a code page lacks becomes "?". The
+// program's own texts are written in UTF-8 and held in the active code page.
+std::string Utf8ToActive(std::string_view utf8);
+std::string ActiveToUtf8(std::string_view active);
 
 }  // namespace platform

@@ -206,4 +206,24 @@ int MultiByteToMultiByte(int fromCodePage, const char* source, int sourceLength,
   return ThroughUtf16(from, source, sourceLength, to, destination, capacity, usedDefaultChar);
 }
 
+namespace {
+
+std::string Recode(int from, std::string_view text, int to) {
+  const int size = static_cast<int>(text.size());
+  const int needed = MultiByteToMultiByte(from, text.data(), size, to, nullptr, 0, nullptr);
+  std::string out(needed, '\0');
+  MultiByteToMultiByte(from, text.data(), size, to, out.data(), needed, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8ToActive(std::string_view utf8) {
+  return Recode(kUtf8CodePage, utf8, kActiveCodePage);
+}
+
+std::string ActiveToUtf8(std::string_view active) {
+  return Recode(kActiveCodePage, active, kUtf8CodePage);
+}
+
 }  // namespace platform
