@@ -85,6 +85,8 @@ const LeadByteTable& LeadBytesOf(int codePage) {
   }
 }
 
+bool HasLeadBytes(int codePage) { return &LeadBytesOf(codePage) != &LeadBytesOf(kUtf8CodePage); }
+
 const LeadByteTable& ActiveLeadBytes() {
   return LeadBytesOf(GetACP());
 }

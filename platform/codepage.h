@@ -29,6 +29,8 @@ using LeadByteTable = std::array<bool, 256>;
 const LeadByteTable& LeadBytesOf(int codePage);
 // Lead bytes of the active code page.
 const LeadByteTable& ActiveLeadBytes();
+// True when `codePage` has lead bytes at all; scans of other texts may go byte by byte.
+bool HasLeadBytes(int codePage);
 bool IsLeadByte(unsigned char byte);
 
 // True when the conversions below support `codePage` (0 is the active code page).

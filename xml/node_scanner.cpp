@@ -2,6 +2,7 @@
 // search for a token's terminator with the quoting rules of each kind of token.
 #include "xml/node_scanner.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -21,9 +22,6 @@ bool IsWhitespace(int c) {
 bool IsTagNameStart(int c) {
   return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x61;
 }
-bool IsTagNameEnd(int c) {
-  return IsWhitespace(c) || c == '/' || c == '>';
-}
 // What may stand before the slash of "/>" for the start tag to be an empty element.
 bool IsBeforeSlash(int c) {
   return c == kNoCharacter || IsWhitespace(c) || c == '"' || c == '\'';
@@ -31,6 +29,21 @@ bool IsBeforeSlash(int c) {
 bool IsNameDelimiter(char c) {
   return c == ' ' || c == '/' || c == '=' || c == '[' || c == ']';
 }
+
+// Classes of bytes inside tags and text.
+enum TagByte : unsigned char { kPlainByte, kBlank, kEquals, kQuote, kOpen, kClose, kSlash };
+
+constexpr std::array<unsigned char, 256> MakeTagBytes() {
+  std::array<unsigned char, 256> table{};
+  table[' '] = table['\t'] = table['\n'] = table['\r'] = kBlank;
+  table['='] = kEquals;
+  table['"'] = table['\''] = kQuote;
+  table['<'] = kOpen;
+  table['>'] = kClose;
+  table['/'] = kSlash;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kTagBytes = MakeTagBytes();
 
 const char* UnterminatedType(int kind) {
   switch (kind) {
@@ -68,7 +81,8 @@ NodeScanner::NodeScanner(std::string_view text, unsigned flags, int position)
       m_length(static_cast<int>(text.size())),
       m_position(position),
       m_flags(flags),
-      m_lead(platform::ActiveLeadBytes().data()) {}
+      m_lead(platform::ActiveLeadBytes().data()),
+      m_byteWise(!platform::HasLeadBytes(platform::kActiveCodePage)) {}
 
 int NodeScanner::Step(int at) const {
   return m_lead[static_cast<unsigned char>(m_text[at])] && at + 1 < m_length ? at + 2 : at + 1;
@@ -90,14 +104,33 @@ int NodeScanner::NextNode(NodeInfo& node) {
 
 // Text and whitespace runs: they end before "<", and text also just after ">".
 int NodeScanner::ScanText() {
+  const char* text = m_text.data();
+  const int length = m_length;
+  int at = m_position;
+  if (m_byteWise && kTagBytes[static_cast<unsigned char>(text[at])] != kBlank) {
+    // Text in a code page without lead bytes: up to the next "<", or just after a ">".
+    const char* end = text + length;
+    const char* open = static_cast<const char*>(std::memchr(text + at, '<', end - (text + at)));
+    const char* limit = open != nullptr ? open : end;
+    const char* close = static_cast<const char*>(std::memchr(text + at, '>', limit - (text + at)));
+    m_position = static_cast<int>(close != nullptr ? close + 1 - text : limit - text);
+    return kNodeText;
+  }
   bool whitespaceOnly = true;
-  while (m_position < m_length) {
-    const auto c = static_cast<unsigned char>(m_text[m_position]);
+  while (at < length) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const unsigned char kind = kTagBytes[c];
+    if (kind == kPlainByte) {  // most of every text
+      whitespaceOnly = false;
+      at += m_lead[c] && at + 1 < length ? 2 : 1;
+      continue;
+    }
     if (c == '<') break;
-    if (!IsWhitespace(c)) whitespaceOnly = false;
-    m_position = Step(m_position);
+    if (kind != kBlank) whitespaceOnly = false;
+    ++at;
     if (c == '>') break;
   }
+  m_position = at;
   return whitespaceOnly ? kNodeWhitespace : kNodeText;
 }
 
@@ -194,38 +227,94 @@ int NodeScanner::ScanDocType(Markup& markup, NodeInfo& node) {
 
 // The rest of a token up to its terminator, with the quoting of its kind.
 int NodeScanner::SearchTerminator(Markup& markup, NodeInfo& node) {
-  const bool startTag = markup.kind == kNodeStartTag;
-  const bool error = markup.kind == kNodeError;
-  const bool attributeQuotes = startTag || error;
-  const bool declarationQuotes = markup.kind == kNodeDocType;
+  if (markup.kind == kNodeStartTag || markup.kind == kNodeError) {
+    return SearchTagEnd(markup, node);
+  }
+  const bool declaration = markup.kind == kNodeDocType;
   const bool shortTerminator = markup.terminator[1] == '\0';
   char quote = 0;
-  bool expectValue = false;
-  int last = kNoCharacter, beforeLast = kNoCharacter;
   while (m_position < m_length) {
-    const auto c = static_cast<unsigned char>(m_text[m_position]);
-    if (error && c == '<') return kNodeError;  // an error token ends before the next "<"
+    const char c = m_text[m_position];
     if (quote != 0) {
       if (c == quote) quote = 0;
     } else if (c == '>' && (shortTerminator || EndsLongTerminator(markup))) {
       ++m_position;
-      if (startTag && last == '/' && IsBeforeSlash(beforeLast)) node.nodeFlags |= kNodeEmptyElement;
       return markup.kind;
-    } else if (attributeQuotes) {
-      if (c == '=') {
-        expectValue = true;
-      } else if ((c == '"' || c == '\'') && expectValue) {
-        quote = static_cast<char>(c), expectValue = false;
-      } else if (!IsWhitespace(c)) {
-        expectValue = false;
-      }
-    } else if (declarationQuotes && (c == '"' || c == '\'')) {
-      quote = static_cast<char>(c);
+    } else if (declaration && (c == '"' || c == '\'')) {
+      quote = c;  // markup declarations quote with either kind, one at a time
     }
-    beforeLast = last, last = c;
     m_position = Step(m_position);
   }
   return Unterminated(markup, node);
+}
+
+// Start tags and error tokens: a quote opens a value only after "=" (blanks between), and a
+// ">" inside a value does not end the tag; an error token ends before the next "<" anyway.
+// Most bytes are none of these, and are passed over in a tight loop.
+int NodeScanner::SearchTagEnd(Markup& markup, NodeInfo& node) {
+  // Locals, not members, in this loop: the compiler cannot keep members in registers while
+  // it writes through char pointers.
+  const char* text = m_text.data();
+  const int length = m_length;
+  const bool* lead = m_lead;
+  auto step = [&](int at) {
+    return lead[static_cast<unsigned char>(text[at])] && at + 1 < length ? at + 2 : at + 1;
+  };
+  const bool error = markup.kind == kNodeError;
+  const int afterName = m_position;
+  int at = m_position;
+  bool expectValue = false;
+  while (at < length) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    switch (kTagBytes[c]) {
+      case kPlainByte:
+      case kSlash:
+        expectValue = false;
+        at = step(at);
+        break;
+      case kBlank: ++at; break;
+      case kEquals:
+        expectValue = true;
+        ++at;
+        break;
+      case kQuote:
+        ++at;
+        if (!expectValue) break;
+        expectValue = false;
+        if (m_byteWise && !error) {  // a quoted value, found in one search
+          const void* close = std::memchr(text + at, c, length - at);
+          at = close != nullptr ? static_cast<int>(static_cast<const char*>(close) - text) : length;
+        }
+        while (at < length && text[at] != static_cast<char>(c)) {
+          if (error && text[at] == '<') return m_position = at, kNodeError;
+          at = step(at);
+        }
+        if (at < length) ++at;
+        break;
+      case kOpen:
+        if (error) return m_position = at, kNodeError;  // ends before the next "<"
+        expectValue = false;
+        ++at;
+        break;
+      default:  // ">"
+        m_position = at + 1;
+        if (markup.kind == kNodeStartTag && ClosesEmpty(afterName)) {
+          node.nodeFlags |= kNodeEmptyElement;
+        }
+        return markup.kind;
+    }
+  }
+  m_position = at;
+  return Unterminated(markup, node);
+}
+
+// Whether the ">" just read closes an empty element: a "/" right before it, and before that
+// slash nothing of the tag after its name, a blank or a quote. Trail bytes are never any of
+// these, so the bytes can be looked at directly.
+bool NodeScanner::ClosesEmpty(int afterName) const {
+  const int slash = m_position - 2;
+  if (slash < afterName || m_text[slash] != '/') return false;
+  return slash == afterName || IsBeforeSlash(static_cast<unsigned char>(m_text[slash - 1]));
 }
 
 // A ">" ends a longer terminator when the bytes before it are the rest of it; the compared
@@ -238,12 +327,19 @@ bool NodeScanner::EndsLongTerminator(const Markup& markup) const {
 
 // A tag name: up to whitespace, "/" or ">". False when the text ends first.
 bool NodeScanner::ReadName() {
-  const int start = m_position;
-  while (m_position < m_length && !IsTagNameEnd(static_cast<unsigned char>(m_text[m_position]))) {
-    m_position = Step(m_position);
+  const char* text = m_text.data();
+  const int length = m_length;
+  int at = m_position;
+  for (;;) {
+    if (at >= length) break;
+    const auto c = static_cast<unsigned char>(text[at]);
+    const unsigned char kind = kTagBytes[c];
+    if (kind == kBlank || kind == kSlash || kind == kClose) break;
+    at += m_lead[c] && at + 1 < length ? 2 : 1;
   }
-  m_tokenStart = start, m_tokenLength = m_position - start;
-  return m_position < m_length;
+  m_tokenStart = m_position, m_tokenLength = at - m_position;
+  m_position = at;
+  return at < length;
 }
 
 int NodeScanner::Unterminated(const Markup& markup, NodeInfo& node) {

@@ -72,6 +72,8 @@ class NodeScanner {
   int ScanBang(Markup& markup, NodeInfo& node);
   int ScanDocType(Markup& markup, NodeInfo& node);
   int SearchTerminator(Markup& markup, NodeInfo& node);
+  int SearchTagEnd(Markup& markup, NodeInfo& node);
+  bool ClosesEmpty(int afterName) const;
   bool EndsLongTerminator(const Markup& markup) const;
   bool ReadName();
   int Unterminated(const Markup& markup, NodeInfo& node);
@@ -87,5 +89,6 @@ class NodeScanner {
   int m_nameStart = 0;  // of the attribute found, and the whitespace before it
   int m_nameGap = 0;
   const bool* m_lead;  // lead bytes of the active code page
+  bool m_byteWise;     // no lead bytes: byte searches find whole characters
   bool m_ignoreCase = false;
 };
