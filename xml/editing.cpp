@@ -6,6 +6,7 @@
 
 #include "xml/entities.h"
 #include "xml/node_scanner.h"
+#include "xml/whitespace.h"
 #include "xml/xml_doc.h"
 
 namespace {
@@ -13,10 +14,6 @@ namespace {
 constexpr int kNoLineBreak = 0x02;
 constexpr int kAsChild = 0x4000;
 constexpr const char* kLineBreak = "\r\n";
-
-bool IsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 }  // namespace
 
@@ -103,7 +100,7 @@ int CXmlDoc::InsertNodeText(ElementPos parent, ElementPos& previous, NodeInsert&
   if (lineBreak && !emptyParent) {
     // Past the line break ending the line before, when only whitespace follows there.
     int at = offset;
-    while (at < static_cast<int>(m_strDoc.size()) && IsWhitespace(m_strDoc[at])) ++at;
+    while (at < static_cast<int>(m_strDoc.size()) && IsXmlWhitespace(m_strDoc[at])) ++at;
     if (at == static_cast<int>(m_strDoc.size()) || m_strDoc[at] == '<') offset = at;
   }
   if (previous == 0 && p.firstChild != 0) previous = Rec(p.firstChild).previous;

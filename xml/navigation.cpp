@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "xml/entities.h"
 #include "xml/node_scanner.h"
+#include "xml/whitespace.h"
 #include "xml/xml_doc.h"
 
 namespace {
@@ -12,14 +13,10 @@ namespace {
 constexpr int kCDataOpening = 9;  // "<![CDATA["
 constexpr int kCDataClosing = 3;  // "]]>"
 
-bool IsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Where an element's tag name ends when it is read back from the document text; "[" and "]"
 // belong to the name.
 bool IsElementNameEnd(char c) {
-  return IsWhitespace(c) || std::strchr("!\"'/;<=>?\\", c) != nullptr;
+  return IsXmlWhitespace(c) || std::strchr("!\"'/;<=>?\\", c) != nullptr;
 }
 
 bool IsPathDelimiter(char c) {
@@ -68,7 +65,7 @@ std::string_view CXmlDoc::GetTagName(ElementPos pos) const {
   const platform::LeadByteTable& lead = platform::ActiveLeadBytes();
   const int end = record.End();
   int at = record.start + 1;
-  while (at < end && IsWhitespace(m_strDoc[at])) ++at;
+  while (at < end && IsXmlWhitespace(m_strDoc[at])) ++at;
   const int nameStart = at;
   while (at < end && !IsElementNameEnd(m_strDoc[at])) {
     at += lead[static_cast<unsigned char>(m_strDoc[at])] && at + 1 < end ? 2 : 1;

@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "xml/result_record.h"
+#include "xml/whitespace.h"
 
 namespace {
 
@@ -16,15 +17,12 @@ constexpr int kDocTypeOpens = 100;
 constexpr int kUnterminated = -3;
 constexpr int kNoCharacter = -1;
 
-bool IsWhitespace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 bool IsTagNameStart(int c) {
   return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x61;
 }
 // What may stand before the slash of "/>" for the start tag to be an empty element.
 bool IsBeforeSlash(int c) {
-  return c == kNoCharacter || IsWhitespace(c) || c == '"' || c == '\'';
+  return c == kNoCharacter || IsXmlWhitespace(c) || c == '"' || c == '\'';
 }
 bool IsNameDelimiter(char c) {
   return c == ' ' || c == '/' || c == '=' || c == '[' || c == ']';
@@ -365,7 +363,7 @@ void NodeScanner::ReadAttributeToken(bool value) {
     return;
   }
   auto ends = [value](char c) {
-    return IsWhitespace(c) || c == '>' || (!value && (c == '/' || c == '=' || c == '?'));
+    return IsXmlWhitespace(c) || c == '>' || (!value && (c == '/' || c == '=' || c == '?'));
   };
   const int start = m_position;
   while (m_position < m_length && !ends(m_text[m_position])) m_position = Step(m_position);
@@ -379,7 +377,7 @@ bool NodeScanner::FindAttribute(std::string_view name) {
   int previousEnd = m_position, foundLength = 0;
   for (;;) {
     const int gapStart = m_position;
-    while (m_position < m_length && IsWhitespace(m_text[m_position])) ++m_position;
+    while (m_position < m_length && IsXmlWhitespace(m_text[m_position])) ++m_position;
     if (m_position >= m_length) break;
     ReadAttributeToken(valueNext);
     const bool quoted = (m_flags & kScannerQuoted) != 0;
