@@ -1,0 +1,206 @@
+// The class store's file and the key operations. The file is one line per key: the path and,
+// after a tab, "-" or "=" and the default value; bytes below 0x20, 0x7F and "%" are written
+// as "%XX" so that any byte of a name or value survives.
+#include "platform/class_store.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/file_manager_menus.h"
+#include "platform/safe_file.h"
+#include "platform/xdg_dirs.h"
+
+namespace platform {
+namespace {
+
+using Keys = std::map<std::string, std::optional<std::string>>;
+
+constexpr const char* kHeader = "# Quillark class store 1\n";
+constexpr std::size_t kStoreLimit = 16 << 20;  // a few verbs take a few hundred bytes
+constexpr const char* kRoots[] = {"*", "Folder"};
+constexpr const char* kShell = "shell";
+constexpr const char* kCommand = "command";
+
+std::string StorePath() {
+  return QuillarkDataFolder() + "/classes";
+}
+
+std::string Escape(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x20 || c == 0x7F || c == '%') {
+      out += {'%', kDigits[c >> 4], kDigits[c & 15]};
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const std::string hex = text.substr(i + 1, 2);
+    if (hex.find_first_not_of("0123456789ABCDEF") != std::string::npos) return std::nullopt;
+    out += static_cast<char>(std::stoi(hex, nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<Keys> Parse(const std::string& bytes) {
+  if (!bytes.starts_with(kHeader)) return std::nullopt;
+  Keys keys;
+  std::size_t from = std::string(kHeader).size(), end;
+  while ((end = bytes.find('\n', from)) != std::string::npos) {
+    const std::string line = bytes.substr(from, end - from);
+    from = end + 1;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab + 1 >= line.size()) return std::nullopt;
+    const auto path = Unescape(line.substr(0, tab));
+    const auto value = Unescape(line.substr(tab + 2));
+    if (!path || !value) return std::nullopt;
+    keys[*path] = line[tab + 1] == '=' ? std::optional(*value) : std::nullopt;
+  }
+  return keys;
+}
+
+std::string Serialise(const Keys& keys) {
+  std::string bytes = kHeader;
+  for (const auto& [path, value] : keys) {
+    bytes += Escape(path) + "\t" + (value ? "=" + Escape(*value) : "-") + "\n";
+  }
+  return bytes;
+}
+
+// A missing store is an empty one; one we cannot read or parse is an error, so that it is
+// never overwritten with less than it held.
+std::optional<Keys> Load() {
+  const std::string path = StorePath();
+  const auto bytes = ReadWholeFile(path, kStoreLimit);
+  if (bytes) return Parse(*bytes);
+  return access(path.c_str(), F_OK) != 0 && errno == ENOENT ? std::optional(Keys{}) : std::nullopt;
+}
+
+// The key names of `path`, split at "\" bytes that are not the second byte of a double-byte
+// character of the active code page; nullopt when a name is empty.
+std::optional<std::vector<std::string>> SplitPath(const std::string& path) {
+  std::vector<std::string> names(1);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      names.back() += path.substr(i++, 2);
+    } else if (path[i] == '\\') {
+      names.emplace_back();
+    } else {
+      names.back() += path[i];
+    }
+  }
+  for (const std::string& name : names) {
+    if (name.empty()) return std::nullopt;
+  }
+  return names;
+}
+
+bool HasSubkeys(const Keys& keys, const std::string& path) {
+  const std::string below = path + "\\";
+  const auto next = keys.lower_bound(below);
+  return next != keys.end() && next->first.starts_with(below);
+}
+
+// The verbs the file managers show: R\shell\<verb> with a command subkey that has a value.
+std::vector<MenuVerb> VerbsOf(const Keys& keys) {
+  std::vector<MenuVerb> verbs;
+  for (const auto& [path, value] : keys) {
+    const auto names = SplitPath(path);
+    if (!value || !names || names->size() != 4 || (*names)[1] != kShell ||
+        (*names)[3] != kCommand) {
+      continue;
+    }
+    for (const char* root : kRoots) {
+      if ((*names)[0] != root) continue;
+      const auto verb = keys.find(path.substr(0, path.size() - std::string(kCommand).size() - 1));
+      if (verb == keys.end()) continue;
+      // A verb without a text of its own is shown by its key name.
+      verbs.push_back({root == kRoots[1], (*names)[2], verb->second.value_or((*names)[2]), *value});
+    }
+  }
+  return verbs;
+}
+
+// Runs `change` on the keys under the store's lock, writes them and exports the verbs.
+template <typename Change>
+StoreStatus Transact(Change change) {
+  const std::string folder = QuillarkDataFolder();
+  if (folder.empty() || !MakeFolders(folder)) return StoreStatus::kIoError;
+  FileLock lock(folder + "/classes.lock");
+  if (!lock.Held()) return StoreStatus::kIoError;
+  std::optional<Keys> keys = Load();
+  if (!keys) return StoreStatus::kIoError;
+  const StoreStatus status = change(*keys);
+  if (status != StoreStatus::kOk) return status;
+  if (!WriteFileAtomically(StorePath(), Serialise(*keys), 0600)) return StoreStatus::kIoError;
+  return ExportFileManagerMenus(VerbsOf(*keys)) ? StoreStatus::kOk : StoreStatus::kExportFailed;
+}
+
+}  // namespace
+
+StoreStatus CreateClassKey(const std::string& path, ClassKey* key) {
+  const auto names = SplitPath(path);
+  if (!names) return StoreStatus::kBadPath;
+  const StoreStatus status = Transact([&](Keys& keys) {
+    std::string prefix;
+    for (const std::string& name : *names) {
+      prefix += (prefix.empty() ? "" : "\\") + name;
+      keys.try_emplace(prefix);
+    }
+    return StoreStatus::kOk;
+  });
+  if (status == StoreStatus::kOk || status == StoreStatus::kExportFailed) key->path = path;
+  return status;
+}
+
+StoreStatus OpenClassKey(const std::string& path, ClassKey* key) {
+  if (!SplitPath(path)) return StoreStatus::kBadPath;
+  if (!ReadClassStore().count(path)) return StoreStatus::kNotFound;
+  key->path = path;
+  return StoreStatus::kOk;
+}
+
+StoreStatus SetClassKeyDefault(const ClassKey& key, const std::string& text) {
+  return Transact([&](Keys& keys) {
+    const auto found = keys.find(key.path);
+    if (found == keys.end()) return StoreStatus::kNotFound;
+    found->second = text;
+    return StoreStatus::kOk;
+  });
+}
+
+StoreStatus DeleteClassSubkey(const ClassKey& key, const std::string& subkey) {
+  if (!SplitPath(key.path) || !SplitPath(subkey)) return StoreStatus::kBadPath;
+  const std::string path = key.path + "\\" + subkey;
+  return Transact([&](Keys& keys) {
+    if (!keys.count(key.path) || !keys.count(path)) return StoreStatus::kNotFound;
+    if (HasSubkeys(keys, path)) return StoreStatus::kHasSubkeys;
+    keys.erase(path);
+    return StoreStatus::kOk;
+  });
+}
+
+void CloseClassKey(ClassKey* key) {
+  key->path.clear();
+}
+
+std::map<std::string, std::optional<std::string>> ReadClassStore() {
+  return Load().value_or(Keys{});
+}
+
+}  // namespace platform

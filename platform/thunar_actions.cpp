@@ -1,0 +1,132 @@
+// The uca.xml merge. Thunar reads the file with a strict XML parser and drops the whole file
+// on the first error, so everything we insert is valid UTF-8 with its markup escaped.
+#include "platform/thunar_actions.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/desktop_entry.h"
+#include "platform/safe_file.h"
+#include "platform/utf8_codec.h"
+#include "platform/xdg_dirs.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kFileLimit = 16 << 20;  // far beyond any hand-made list of actions
+constexpr const char* kEmptyFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+constexpr const char* kFileTypes =
+    "<audio-files/><image-files/><other-files/><text-files/><video-files/>";
+
+// Characters XML 1.0 allows, in valid UTF-8.
+bool IsXmlText(std::string_view text) {
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  while (p < end) {
+    const auto start = p;
+    const char32_t c = detail::DecodeUtf8Strict(p, end);
+    unsigned char encoded[4];
+    const int length = detail::EncodeUtf8Strict(c, encoded);
+    if (std::string_view(reinterpret_cast<const char*>(start), p - start) !=
+        std::string_view(reinterpret_cast<const char*>(encoded), length)) {
+      return false;
+    }
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+  }
+  return true;
+}
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Thunar runs the command with /bin/sh -c after putting the shell-quoted path in for %f.
+std::string ActionElement(const ThunarAction& action) {
+  std::string command = DoublePercents(ShellQuote(action.program));
+  if (action.takesPath) command += " %f";
+  return "\t<action>\n\t\t<icon></icon>\n\t\t<name>" + XmlEscape(action.name) +
+         "</name>\n\t\t<submenu></submenu>\n\t\t<unique-id>" + kThunarIdPrefix +
+         XmlEscape(action.id) + "</unique-id>\n\t\t<command>" + XmlEscape(command) +
+         "</command>\n\t\t<description></description>\n\t\t<range>1</range>\n"
+         "\t\t<patterns>*</patterns>\n\t\t" +
+         (action.forFolders ? "<directories/>" : kFileTypes) + "\n\t</action>\n";
+}
+
+// Removes each <action> element that carries our id prefix, with the blanks before it on its
+// line and the line break after it.
+std::string WithoutOurActions(std::string text) {
+  const std::string open = "<action>", close = "</action>";
+  const std::string mark = std::string("<unique-id>") + kThunarIdPrefix;
+  std::size_t from = 0;
+  while ((from = text.find(open, from)) != std::string::npos) {
+    std::size_t end = text.find(close, from);
+    if (end == std::string::npos) break;
+    end += close.size();
+    if (text.substr(from, end - from).find(mark) == std::string::npos) {
+      from = end;
+      continue;
+    }
+    std::size_t begin = from;
+    while (begin > 0 && (text[begin - 1] == ' ' || text[begin - 1] == '\t')) --begin;
+    if (end < text.size() && text[end] == '\n') ++end;
+    text.erase(begin, end - begin);
+    from = begin;
+  }
+  return text;
+}
+
+// The file itself when uca.xml is a link, so that the link stays.
+std::string WriteTarget(const std::string& path) {
+  std::error_code error;
+  const auto target = std::filesystem::canonical(path, error);
+  return error ? path : target.string();
+}
+
+}  // namespace
+
+std::string ThunarActionsPath() {
+  const std::string config = XdgConfigHome();
+  return config.empty() ? "" : config + "/Thunar/uca.xml";
+}
+
+bool MergeThunarActions(const std::vector<ThunarAction>& actions) {
+  const std::string path = ThunarActionsPath();
+  if (path.empty()) return false;
+  const std::string target = WriteTarget(path);
+  const std::optional<std::string> existing = ReadWholeFile(target, kFileLimit);
+  std::error_code error;
+  if (!existing && std::filesystem::exists(target, error)) return false;
+  if (!existing && actions.empty()) return true;
+  std::string text = WithoutOurActions(existing.value_or(kEmptyFile));
+  const std::size_t end = text.rfind("</actions>");
+  if (end == std::string::npos) return false;
+  bool allPut = true;
+  std::string ours;
+  for (const ThunarAction& action : actions) {
+    const bool fits = IsXmlText(action.name) && IsXmlText(action.program);
+    if (fits) ours += ActionElement(action);
+    allPut = allPut && fits;
+  }
+  text.insert(end, ours);
+  struct stat status {};
+  const unsigned mode = stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
+  if (!MakeFolders(std::filesystem::path(target).parent_path().string())) return false;
+  return WriteFileAtomically(target, text, mode) && allPut;
+}
+
+}  // namespace platform

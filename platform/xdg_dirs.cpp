@@ -1,0 +1,42 @@
+// The base folders of the XDG base-directory rules; relative values are ignored, as the
+// rules require, so a stray setting never makes us write beside the working directory.
+#include "platform/xdg_dirs.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+std::string BaseFolder(const char* variable, const char* underHome) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  const std::string home = HomeFolder();
+  return home.empty() ? "" : home + underHome;
+}
+
+}  // namespace
+
+std::string XdgDataHome() {
+  return BaseFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string XdgConfigHome() {
+  return BaseFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string QuillarkDataFolder() {
+  const std::string data = XdgDataHome();
+  return data.empty() ? "" : data + "/quillark";
+}
+
+}  // namespace platform

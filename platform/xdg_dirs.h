@@ -1,0 +1,16 @@
+// The user's base folders for data and configuration. They are read from the environment
+// every time, so a test that points them at a temporary folder is obeyed at once.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; "" without a home.
+std::string XdgDataHome();
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; "" without a home.
+std::string XdgConfigHome();
+// Our own per-user folder, XdgDataHome() + "/quillark"; "" without a home.
+std::string QuillarkDataFolder();
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The verbs in the class store. The fixed texts are UTF-8 here and held in the active code
+// page, as the server name is, because key names are active-code-page bytes.
+#include "shell/context_verbs.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "config/uploader_config.h"
+#include "platform/class_store.h"
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr const char* kRoots[] = {"*", "Folder"};
+constexpr const char8_t kLabelPrefix[] = u8"上传到";
+
+std::string LabelPrefix() {
+  return platform::Utf8ToActive(reinterpret_cast<const char*>(kLabelPrefix));
+}
+
+std::string VerbName() {
+  return LabelPrefix() + UploaderConfig.servers[0].FTPServerName;
+}
+
+// Creates or opens `path` and sets its default value; results are not examined.
+void WriteKey(const std::string& path, const std::string& value) {
+  platform::ClassKey key;
+  if (platform::CreateClassKey(path, &key) == platform::StoreStatus::kBadPath) return;
+  platform::SetClassKeyDefault(key, value);
+  platform::CloseClassKey(&key);
+}
+
+// Opens `path` and deletes its subkey `name`; results are not examined.
+void DeleteSubkey(const std::string& path, const std::string& name) {
+  platform::ClassKey key;
+  if (platform::OpenClassKey(path, &key) != platform::StoreStatus::kOk) return;
+  platform::DeleteClassSubkey(key, name);
+  platform::CloseClassKey(&key);
+}
+
+}  // namespace
+
+std::string ModuleCommand() {
+  std::string executable(PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", executable.data(), executable.size());
+  executable.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return executable + " %1";
+}
+
+void RegisterContextVerbs(const std::string& command) {
+  const std::string verb = VerbName();
+  for (const char* root : kRoots) {
+    const std::string verbKey = std::string(root) + "\\shell\\" + verb;
+    WriteKey(verbKey, verb);
+    WriteKey(verbKey + "\\command", command);
+  }
+}
+
+void RemoveContextVerbs() {
+  const std::string verb = VerbName();
+  for (const char* root : kRoots) {
+    const std::string shellKey = std::string(root) + "\\shell";
+    DeleteSubkey(shellKey + "\\" + verb, "command");
+    DeleteSubkey(shellKey, verb);
+  }
+}

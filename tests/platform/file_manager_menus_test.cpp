@@ -1,0 +1,185 @@
+// The file managers' entries, read back and run as each file manager would run them: hostile
+// program paths, selected names and labels, removal of entries that are gone, and the user's
+// own entries left alone.
+#include "platform/file_manager_menus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/thunar_actions.h"
+#include "tests/support/bytes.h"
+#include "tests/support/menu_files.h"
+#include "tests/support/xdg_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHostile = "q'\" $HOME `touch pwned` $(touch pwned) %1 %f %% ;touch pwned\n\\";
+
+std::string XmlUnescape(std::string text) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, c] : entities) {
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
+      text.replace(at, strlen(entity), c);
+  }
+  return text;
+}
+
+class FileManagerMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string folder = m_home.Path(Utf8(u8"程序 ") + kHostile.substr(0, 30));
+    fs::create_directories(folder);
+    m_program = folder + "/up load$(touch pwned)";
+    WriteStandIn(m_program, Record());
+    m_files = m_home.Path("files");
+    fs::create_directories(m_files);
+  }
+  std::string Record() const { return m_home.Path("arguments"); }
+  std::string Only(const std::string& folder) const {
+    const auto names = Listing(folder);
+    EXPECT_EQ(names.size(), 1u) << folder;
+    return names.empty() ? "" : folder + "/" + names[0];
+  }
+  // Runs `command` with /bin/sh in the files folder and returns the arguments recorded.
+  std::string RunShell(const std::string& command) {
+    fs::remove(Record());
+    EXPECT_EQ(RunIn({"/bin/sh", "-c", command}, m_files), 0) << command;
+    return ReadFile(Record());
+  }
+  std::string RunScript(const std::string& script, const std::string& name) {
+    fs::remove(Record());
+    EXPECT_EQ(RunIn({script, name}, m_files), 0);
+    return ReadFile(Record());
+  }
+  void ExpectNothingElseRan() {
+    for (const auto& item : fs::recursive_directory_iterator(m_home.Path(""))) {
+      EXPECT_NE(item.path().filename(), "pwned") << item.path();
+    }
+  }
+
+  XdgHome m_home;
+  std::string m_program, m_files;
+};
+
+TEST_F(FileManagerMenus, EveryEntryStartsTheProgramWithTheAbsolutePathAlone) {
+  const std::string label = Utf8(u8"上传到") + kHostile;
+  ASSERT_TRUE(platform::ExportFileManagerMenus({{false, label, label, m_program + " %1"}}));
+  const std::string names[] = {"plain",           "with blank", "quote'\"",     "$(touch pwned)",
+                               "`touch pwned`",   "100% %f %%", ";touch pwned", "line\nbreak",
+                               Utf8(u8"中文 名"), "-dash",      "back\\slash"};
+  const KeyFile dolphin = ParseKeyFile(ReadFile(Only(platform::DolphinMenusFolder())));
+  const KeyFile shared = ParseKeyFile(ReadFile(Only(platform::SharedActionsFolder())));
+  const KeyFile nemo = ParseKeyFile(ReadFile(Only(platform::NemoActionsFolder())));
+  EXPECT_EQ(dolphin.at("Desktop Action quillark").at("Name"), label);
+  EXPECT_EQ(shared.at("Desktop Entry").at("Name"), label);
+  EXPECT_EQ(nemo.at("Nemo Action").at("Name"), label);
+  const std::string uca = ReadFile(platform::ThunarActionsPath());
+  const std::size_t open = uca.find("<command>") + 9;
+  const std::string thunar = XmlUnescape(uca.substr(open, uca.find("</command>") - open));
+  const std::string nautilus = Only(platform::NautilusScriptsFolder());
+  const std::string caja = Only(platform::CajaScriptsFolder());
+  EXPECT_EQ(fs::path(nautilus).filename(),
+            Utf8(u8"上传到") + "q'\" $HOME `touch pwned` $(touch pwned) %1 %f %% ;touch pwned_\\");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::ofstream(m_files + "/" + name) << "x";
+    const std::string expected = "1\n" + m_files + "/" + name;
+    const std::string exec = dolphin.at("Desktop Action quillark").at("Exec");
+    EXPECT_EQ(RunShell(ExpandFieldCodes(exec, "%f", m_files + "/" + name)), expected) << "Dolphin";
+    EXPECT_EQ(RunShell(ExpandFieldCodes(shared.at("X-Action-Profile p").at("Exec"), "%f",
+                                        m_files + "/" + name)),
+              expected)
+        << "shared actions";
+    EXPECT_EQ(
+        RunShell(ExpandFieldCodes(nemo.at("Nemo Action").at("Exec"), "%F", m_files + "/" + name)),
+        expected)
+        << "Nemo";
+    EXPECT_EQ(RunShell(ExpandFieldCodes(thunar, "%f", m_files + "/" + name)), expected) << "Thunar";
+    EXPECT_EQ(RunScript(nautilus, name), expected) << "Nautilus";
+    EXPECT_EQ(RunScript(caja, name), expected) << "Caja";
+  }
+  ExpectNothingElseRan();
+}
+
+TEST_F(FileManagerMenus, DesktopValuesPassTheValidator) {
+  const std::string label = Utf8(u8"上传到") + kHostile;
+  ASSERT_TRUE(platform::ExportFileManagerMenus({{true, label, label, m_program + " %1"}}));
+  // Service menus and actions are types the validator does not know: their Name and Exec
+  // lines are checked in an application entry, which follows the same rules.
+  struct Case {
+    std::string file;
+    const char* group;
+  };
+  const Case cases[] = {{Only(platform::DolphinMenusFolder()), "[Desktop Action quillark]"},
+                        {Only(platform::SharedActionsFolder()), "[X-Action-Profile p]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = ReadFile(c.file);
+    const std::size_t name = bytes.find("\nName="), exec = bytes.find("\nExec=");
+    const std::string lines = bytes.substr(name + 1, bytes.find('\n', name + 1) - name) +
+                              bytes.substr(exec + 1, bytes.find('\n', exec + 1) - exec);
+    const std::string probe = m_home.Path("probe.desktop");
+    std::ofstream(probe) << "[Desktop Entry]\nType=Application\n" << lines;
+    EXPECT_EQ(RunIn({"/usr/bin/desktop-file-validate", probe}, m_files), 0) << lines;
+    EXPECT_NE(
+        bytes.find("MimeType=inode/directory;\n") + bytes.find("MimeTypes=inode/directory;\n"),
+        2 * std::string::npos);
+  }
+  EXPECT_EQ(fs::status(Only(platform::DolphinMenusFolder())).permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec)
+      << "Dolphin asks before running a service menu that is not executable";
+}
+
+TEST_F(FileManagerMenus, ScriptNamesAreSafeFileNames) {
+  struct Case {
+    std::string label, name;
+  };
+  const Case cases[] = {{"a/b", Utf8(u8"a∕b")},
+                        {".", "_."},
+                        {"..", "_.."},
+                        {"x\ny\tz", "x_y_z"},
+                        {std::string(300, 'l'), std::string(200, 'l')},
+                        {"", "_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(platform::ExportFileManagerMenus({{false, "k", c.label, m_program + " %1"}}));
+    EXPECT_EQ(Listing(platform::NautilusScriptsFolder()), std::vector<std::string>{c.name});
+  }
+}
+
+TEST_F(FileManagerMenus, OnlyOurOwnEntriesAreReplacedOrRemoved) {
+  const std::string scripts = platform::NautilusScriptsFolder();
+  const std::string services = platform::DolphinMenusFolder();
+  fs::create_directories(scripts);
+  fs::create_directories(services);
+  std::ofstream(scripts + "/mine") << "#!/bin/sh\n";
+  std::ofstream(scripts + "/new") << "#!/bin/sh\n# the user's own, with our label\n";
+  std::ofstream(services + "/quillark-file-0000000000000000.desktop") << "[Desktop Entry]\n";
+  ASSERT_TRUE(platform::ExportFileManagerMenus(
+      {{false, "old", "old", m_program + " %1"}, {true, "old", "old", m_program + " %1"}}));
+  EXPECT_EQ(Listing(scripts), (std::vector<std::string>{"mine", "new", "old"}));
+  EXPECT_EQ(Listing(services).size(), 3u);
+  EXPECT_EQ(Listing(platform::NemoActionsFolder()).size(), 2u);
+  platform::ExportFileManagerMenus({{false, "new", "new", m_program + " %1"}});
+  EXPECT_EQ(Listing(scripts), (std::vector<std::string>{"mine", "new"}));
+  EXPECT_EQ(ReadFile(scripts + "/new"), "#!/bin/sh\n# the user's own, with our label\n");
+  EXPECT_EQ(Listing(services).size(), 2u);
+  ASSERT_TRUE(platform::ExportFileManagerMenus({}));
+  EXPECT_EQ(Listing(scripts), (std::vector<std::string>{"mine", "new"}));
+  EXPECT_EQ(Listing(services), std::vector<std::string>{"quillark-file-0000000000000000.desktop"});
+  for (const std::string& folder : {platform::NemoActionsFolder(), platform::SharedActionsFolder(),
+                                    platform::CajaScriptsFolder()}) {
+    EXPECT_TRUE(Listing(folder).empty()) << folder;
+  }
+  EXPECT_EQ(ReadFile(platform::ThunarActionsPath()).find("<action>"), std::string::npos);
+}
+
+}  // namespace
