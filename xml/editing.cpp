@@ -58,8 +58,12 @@ bool CXmlDoc::InsertElement(const char* name, const char* data, int flags) {
 
   const std::string tagName(name);
   const bool hasData = data != nullptr && *data != '\0';
-  std::string markup =
-      "<" + tagName + (hasData ? ">" + EscapeText(data) + "</" + tagName + ">" : "/>");
+  std::string markup = "<" + tagName;
+  if (hasData) {
+    markup.append(">").append(EscapeText(data)).append("</").append(tagName).append(">");
+  } else {
+    markup.append("/>");
+  }
   const int nameLength = static_cast<int>(tagName.size());
   const int startTag = hasData ? nameLength + 2 : static_cast<int>(markup.size());
   const int endTag = hasData ? nameLength + 3 : 0;
@@ -189,15 +193,15 @@ bool CXmlDoc::SetAttribute(const char* name, const char* value, int flags) {
   int offset = 0, replaced = 0;
   if (!scanner.FindAttribute(name)) {
     offset = std::min(scanner.Position(), closing);
-    text = " " + std::string(name) + "=\"" + escaped + "\"";
+    text.append(" ").append(name).append("=\"").append(escaped).append("\"");
   } else if (scanner.TokenStart() == scanner.FoundNameStart()) {
     offset = std::min(scanner.TokenEnd(), closing);  // a name without value gets one
-    text = "=\"" + escaped + "\"";
+    text.append("=\"").append(escaped).append("\"");
   } else {
     const int quote = (scanner.Flags() & kScannerQuoted) != 0 ? 1 : 0;
     offset = std::min(scanner.TokenStart() - quote, closing);
     replaced = std::min(scanner.TokenEnd() + quote, closing) - offset;
-    text = "\"" + escaped + "\"";
+    text.append("\"").append(escaped).append("\"");
   }
   const int delta = static_cast<int>(text.size()) - replaced;
   if (element.StartTagLength() + delta > kMaxStartTagLength || !FitsText(delta)) return false;

@@ -26,9 +26,8 @@ enum ByteClass : unsigned char {
 
 using ClassTable = std::array<unsigned char, 256>;
 
-ClassTable MakeClasses(bool escaping, bool attribute) {
+ClassTable MakeClasses(const platform::LeadByteTable& lead, bool escaping, bool attribute) {
   ClassTable classes{};
-  const platform::LeadByteTable& lead = platform::ActiveLeadBytes();
   for (int b = 0; b < 256; ++b) classes[b] = lead[b] ? kLead : kPlain;
   classes['&'] = kAmp;
   if (escaping) {
@@ -36,6 +35,26 @@ ClassTable MakeClasses(bool escaping, bool attribute) {
     if (attribute) classes['"'] = kQuot, classes['\''] = kApos;
   }
   return classes;
+}
+
+enum TableKind { kDecoding, kEscapingText, kEscapingAttribute };
+
+// The byte classes for the active code page, built again only when that changes: escaping
+// and decoding run for every value read or written.
+const ClassTable& Classes(TableKind kind) {
+  struct Tables {
+    const platform::LeadByteTable* lead = nullptr;
+    ClassTable byKind[3];
+  };
+  thread_local Tables tables;
+  const platform::LeadByteTable& lead = platform::ActiveLeadBytes();
+  if (tables.lead != &lead) {
+    tables.lead = &lead;
+    tables.byKind[kDecoding] = MakeClasses(lead, false, false);
+    tables.byKind[kEscapingText] = MakeClasses(lead, true, false);
+    tables.byKind[kEscapingAttribute] = MakeClasses(lead, true, true);
+  }
+  return tables.byKind[kind];
 }
 
 std::size_t PlainRun(const ClassTable& classes, const char* text, std::size_t from,
@@ -124,7 +143,8 @@ int EntityCodePoint(std::string_view name) {
 std::string EscapeText(const char* text, int options) {
   if (text == nullptr) return {};
   const std::size_t length = std::strlen(text);
-  const ClassTable classes = MakeClasses(true, (options & kEscapeAttribute) != 0);
+  const ClassTable& classes =
+      Classes((options & kEscapeAttribute) != 0 ? kEscapingAttribute : kEscapingText);
   std::string out;
   out.reserve(length + length / 10 + 7);
   for (std::size_t at = 0; at < length;) {
@@ -148,7 +168,7 @@ std::string EscapeText(const char* text, int options) {
 std::string UnescapeText(const char* text, int length, int /*options*/) {
   if (text == nullptr) return {};
   const std::size_t end = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-  const ClassTable classes = MakeClasses(false, false);
+  const ClassTable& classes = Classes(kDecoding);
   std::string out;
   out.reserve(end);
   for (std::size_t at = 0; at < end;) {

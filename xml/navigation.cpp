@@ -1,6 +1,8 @@
 // Navigation with the three positions, and reading the decoded text of an element.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "xml/entities.h"
@@ -13,14 +15,23 @@ namespace {
 constexpr int kCDataOpening = 9;  // "<![CDATA["
 constexpr int kCDataClosing = 3;  // "]]>"
 
-// Where an element's tag name ends when it is read back from the document text; "[" and "]"
-// belong to the name.
-bool IsElementNameEnd(char c) {
-  return IsXmlWhitespace(c) || std::strchr("!\"'/;<=>?\\", c) != nullptr;
+constexpr std::array<bool, 256> MakeByteSet(std::string_view members) {
+  std::array<bool, 256> set{};
+  for (char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
 }
 
+// Where an element's tag name ends when it is read back from the document text; "[" and "]"
+// belong to the name.
+constexpr std::array<bool, 256> kElementNameEnds =
+    MakeByteSet(std::string_view(" \t\n\r!\"'/;<=>?\\\0", 15));
+constexpr std::array<bool, 256> kPathDelimiters = MakeByteSet(" /=[]");
+
+bool IsElementNameEnd(char c) {
+  return kElementNameEnds[static_cast<unsigned char>(c)];
+}
 bool IsPathDelimiter(char c) {
-  return c != '\0' && std::strchr(" /=[]", c) != nullptr;
+  return kPathDelimiters[static_cast<unsigned char>(c)];
 }
 
 // A search path: null or "" for any element, else a name, optionally followed by a decimal
