@@ -47,20 +47,27 @@ void SyncDirectoryOf(const std::string& path) {
 // Converts `units` of `data` in encoding `from` into `text` in the active code page.
 // A known encoding the platform cannot convert leaves the bytes as they are, as an unknown
 // one does, rather than emptying the text.
-bool ConvertToActive(std::string& text, const char* data, int units, const char* from,
+bool ConvertToActive(std::string& text, const char* data, int units, int unitSize, const char* from,
                      std::string& result) {
   TextConverter converter(kActive, from, data, units);
-  const int count = ConvertText(converter, nullptr);
+  // Most texts need no more bytes in the active code page than they had: convert into that
+  // much room at once, and count first only when it does not suffice.
+  text.resize(static_cast<std::size_t>(units) * unitSize);
+  converter.toLength = static_cast<int>(text.size());
+  int count = ConvertText(converter, text.data());
   if (count == 0) {
-    text.assign(data, units);
-    return true;
+    count = ConvertText(converter, nullptr);
+    if (count == 0) {  // nothing the platform can convert: the bytes as they are
+      text.assign(data, static_cast<std::size_t>(units) * unitSize);
+      return true;
+    }
+    text.reserve(count + count / 100);
+    text.resize(count);
+    converter.toLength = count;
+    count = ConvertText(converter, text.data());
   }
-  text.reserve(count + count / 100);
   text.resize(count);
-  converter.toLength = count;
-  text.resize(ConvertText(converter, text.data()));
-  AppendResult(result, "converted_to", kActive, kResultEncoding | kResultLength,
-               static_cast<int>(text.size()));
+  AppendResult(result, "converted_to", kActive, kResultEncoding | kResultLength, count);
   if (converter.lossFlag != 0) AppendResult(result, "conversion_loss", nullptr, 0);
   return true;
 }
@@ -163,7 +170,7 @@ bool XmlFile::ReadText(std::string& text) {
 bool XmlFile::ReadConverted(std::string& text, int bytes, const char* from) {
   std::vector<char> raw(m_unitSize == 2 ? bytes / 2 * 2 + 2 : bytes);
   if (!ReadRaw(raw.data(), bytes)) return false;
-  return ConvertToActive(text, raw.data(), m_unitCount, from, m_result);
+  return ConvertToActive(text, raw.data(), m_unitCount, m_unitSize, from, m_result);
 }
 
 // A file of unknown encoding: UTF-8 when it passes the check, converted when it holds more
@@ -179,7 +186,7 @@ bool XmlFile::DetectUtf8(std::string& text) {
   if (utf8) AppendResult(m_result, "read", "UTF-8", kResultEncoding | kResultUpdate);
   if (utf8 && multiByte > 0 && EncodingsDiffer("UTF-8", kActive)) {
     const std::string utf8Text = std::move(text);
-    ConvertToActive(text, utf8Text.data(), static_cast<int>(utf8Text.size()), "UTF-8", m_result);
+    ConvertToActive(text, utf8Text.data(), static_cast<int>(utf8Text.size()), 1, "UTF-8", m_result);
   }
   AppendResult(m_result, "utf8_detection", nullptr, 0);
   return true;
