@@ -86,6 +86,20 @@ bool IsStrictUtf8(const std::string& text) {
          back == text;
 }
 
+constexpr int kUtf16CodePage = 1200;
+
+// Encodings of 16- or 32-bit units.
+bool IsWideEncoding(const std::string& name) {
+  switch (EncodingCodePage(name)) {
+    case kUtf16CodePage:
+    case 1201:
+    case 12000:
+    case 12001:
+    case Utf32CodePage: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 XmlFile::XmlFile(unsigned documentFlags) : m_flags(documentFlags) {}
@@ -140,6 +154,9 @@ bool XmlFile::OpenRead(const char* path) {
   if (std::fseek(m_stream.get(), markLength, SEEK_SET) != 0) return ReportFileError(LastError());
   if (markLength == 0) {
     m_encoding = DetectDeclaredEncoding(std::string_view(start, n));
+    // A declaration readable as single bytes cannot be in UTF-16 or UTF-32 itself: such a
+    // claim is wrong, and reading the bytes as wide units would take twice as many.
+    if (IsWideEncoding(m_encoding)) m_encoding.clear();
     if (m_encoding.empty() && start[0] == '<') m_encoding = "UTF-8";
   }
   m_consumed = markLength;
@@ -279,12 +296,14 @@ bool XmlFile::WriteText(const std::string& text) {
   if (count == 0) {  // a known encoding that cannot be converted is written as it stands
     return utf16 ? ReportFileError(EILSEQ) : WriteRaw(text.data(), size);
   }
-  std::vector<char> converted(static_cast<std::size_t>(count) * m_unitSize);
+  // A declared UTF-16 gives 16-bit units even without a mark: they are written as bytes.
+  const int unitBytes = utf16 || EncodingCodePage(m_encoding) == kUtf16CodePage ? 2 : 1;
+  std::vector<char> converted(static_cast<std::size_t>(count) * unitBytes);
   converter.toLength = count;
   ConvertText(converter, converted.data());
   AppendResult(m_result, "converted_from", kActive, kResultEncoding | kResultLength, size);
   if (!utf16 && converter.lossFlag != 0) AppendResult(m_result, "conversion_loss", nullptr, 0);
-  return WriteRaw(converted.data(), count);
+  return WriteRaw(converted.data(), count * unitBytes / m_unitSize);
 }
 
 bool XmlFile::WriteRaw(const char* data, int units) {

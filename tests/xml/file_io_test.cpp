@@ -81,6 +81,12 @@ TEST(LoadFile, EncodingsMarksAndFindings) {
        R"(<read encoding="UTF-8" length="11"/><nulls_removed count="2"/>)", 0},
       {"UTF-16LE without a mark", 65001, std::string("<\0a\0/\0>\0", 8), true, "<a/>",
        R"(<read encoding="UTF-8" length="8"/><nulls_removed count="4"/>)", 0},
+      // A declaration read as single bytes cannot be in a wide encoding; taking the bytes as
+      // 16-bit units would read twice as many as there are.
+      {"a single-byte file that claims UTF-16", 65001,
+       "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true,
+       "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", R"(<read encoding="UTF-8" length="43"/>)",
+       0},
       {"text that is no XML", 65001, "hello", false, "hello",
        R"(<read encoding="UTF-8" length="5"/><utf8_detection/><no_root_element/>)", 0},
   };
@@ -140,6 +146,12 @@ TEST(SaveFile, EncodingFollowsMarkDeclarationOrUtf8) {
        "<?xml encoding=\"latin1\"?><a>\xC3\xA9" + kChinese + "</a>", 0,
        "<?xml encoding=\"latin1\"?><a>\xE9?\?</a>",
        R"(<converted_from encoding="" length="40"/><conversion_loss/><write encoding="latin1" length="35"/>)"},
+      // Declared UTF-16 without a mark: 16-bit units, every byte of them written.
+      {"declared UTF-16", 65001, "<?xml encoding=\"utf-16\"?><a/>", 0,
+       std::string("<\0?\0x\0m\0l\0 "
+                   "\0e\0n\0c\0o\0d\0i\0n\0g\0=\0\"\0u\0t\0f\0-\0001\0006\0\"\0?\0>\0<\0a\0/\0>\0",
+                   58),
+       R"(<converted_from encoding="" length="29"/><write encoding="utf-16" length="58"/>)"},
       {"UTF-8 mark", 65001, "<a/>", FlagUtf8Bom, "\xEF\xBB\xBF<a/>",
        R"(<bom/><write encoding="UTF-8" length="4"/>)"},
       {"UTF-16LE mark", 65001, "<a/>", FlagUtf16LE, std::string("\xFF\xFE<\0a\0/\0>\0", 10),
