@@ -118,12 +118,26 @@ int CXmlDoc::InsertNodeText(ElementPos parent, ElementPos& previous, NodeInsert&
     return insert.replacedLength = 0;
   }
   // <x/> becomes <x>, the new element, </x>: the "/" is replaced.
-  const std::string name(GetTagName(parent));
+  const std::string name = EndTagName(parent);
   insert.text = (lineBreak ? ">\r\n" : ">") + insert.text + "</" + name;
   ElementRecord& opened = Rec(parent);
   ReplaceText(opened.start + opened.StartTagLength() - 2, 1, insert.text);
   opened.SetTagLengths(opened.StartTagLength() - 1, static_cast<int>(name.size()) + 3);
   return insert.replacedLength = 1;
+}
+
+// The name for the end tag of an element that was empty: its tag name as read back, unless a
+// parse would not match that to the start tag (a name such as "n<n"); then the start tag's
+// name as the parser reads it, up to a blank, "/" or ">".
+std::string CXmlDoc::EndTagName(ElementPos element) const {
+  const std::string_view readBack = GetTagName(element);
+  const ElementRecord& record = Rec(element);
+  NodeScanner scanner(std::string_view(m_strDoc).substr(0, record.start + record.StartTagLength()),
+                      m_nDocFlags, record.start);
+  NodeInfo node;
+  const bool startTag = scanner.NextNode(node) == kNodeStartTag;
+  if (!startTag || NameEquals(readBack, scanner.Token())) return std::string(readBack);
+  return std::string(scanner.Token());
 }
 
 void CXmlDoc::LinkElement(ElementPos parent, ElementPos previous, ElementPos element) {

@@ -102,6 +102,7 @@ class CXmlDoc {
   bool InsertElement(const char* name, const char* data, int flags);
   int InsertNodeText(ElementPos parent, ElementPos& previous, NodeInsert& insert);
   void LinkElement(ElementPos parent, ElementPos previous, ElementPos element);
+  std::string EndTagName(ElementPos element) const;
   void AdjustOffsets(ElementPos element, int delta);
   void ShiftSubtree(ElementPos root, int delta);
   void ReplaceText(int offset, int replacedLength, std::string_view text);

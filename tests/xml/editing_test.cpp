@@ -60,6 +60,27 @@ TEST(Build, ChildrenOfAnEmptyElementAndAfterTheChildPosition) {
   EXPECT_EQ(probe.Outline(), ReparsedOutline(doc));
 }
 
+TEST(Build, AnOpenedEmptyElementsEndTagMatchesItsStartTag) {
+  struct Case {
+    std::string element;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"<R x y />", "<R x y ><c/></R>"},  // the first word of a name with blanks
+      {"<a=b/>", "<a=b><c/></a>"},      // read back up to "=", which a parse still matches
+      {"<n<n/>", "<n<n><c/></n<n>"},    // "n" would not match "n<n": the whole name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    CXmlDoc doc;
+    doc.SetText(c.element.c_str());
+    ASSERT_TRUE(doc.FindElement());
+    ASSERT_TRUE(doc.AddChildElement("c", nullptr, kNoLineBreak));
+    EXPECT_EQ(doc.GetText(), c.opened);
+    EXPECT_EQ(XmlDocProbe(doc).Outline(), ReparsedOutline(doc));
+  }
+}
+
 TEST(Build, WithoutLineBreaks) {
   CXmlDoc doc;
   doc.SetText(nullptr);
