@@ -1,10 +1,11 @@
 // Fuzz target of the XML document class. Byte 0 picks the code page (bit 0: GBK, else UTF-8),
 // the no-line-break flag (bit 1) and where in the text a tag and attribute name are taken
 // from (bits 2-7); bytes 1-3 are eight navigation steps; the rest, NUL-terminated, is the
-// document. After navigation come edits with markup characters and double-byte data, a walk
-// over every element and a second parse of the edited text. Aborts where a promise breaks:
-// SetText lost text, a failed edit changed it, an element's text changed or did not read
-// back, or the element tree does not end.
+// document. After navigation come edits with markup characters and double-byte data, then a
+// second parse of the edited text and a walk over every element of both. Aborts where a
+// promise breaks: SetText lost text, a failed edit changed it, an element's text changed or
+// did not read back, an element tree does not end, or a well-formed document edited with
+// plain names no longer parses into the tree its index holds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -37,18 +38,37 @@ bool Edit(CXmlDoc& doc, bool adds, EditFn edit) {
   return done;
 }
 
-// Visits every element depth-first. Each step enters, leaves or passes an element, and no two
-// elements share a "<", so a tree with a cycle runs into the bound.
-void WalkAll(CXmlDoc& doc) {
-  doc.ResetPosition();
+// A name that any tag reads back whole: an ASCII letter or "_", then letters, digits, "_-.".
+bool IsPlainName(const std::string& name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto other = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  return !name.empty() && letter(name[0]) &&
+         std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || other(c); });
+}
+
+// One step of a depth-first walk: into the next child (its text read into `text`), back up,
+// or on to the next top-level element; 0 at the end.
+int Step(CXmlDoc& doc, std::string& text) {
+  text.clear();
+  if (doc.FindChildElement()) {
+    text = doc.GetChildText();
+    doc.EnterElement();
+    return 1;
+  }
+  return doc.LeaveElement() ? 2 : doc.FindElement() ? 3 : 0;
+}
+
+// Walks both documents in step. Each step passes an element and no two elements share a "<",
+// so a tree with a cycle runs into the bound. With `same`, the trees and texts must be equal.
+void Walk(CXmlDoc& a, CXmlDoc& b, bool same) {
+  a.ResetPosition(), b.ResetPosition();
+  const std::size_t bound = 2 * std::max(a.GetText().size(), b.GetText().size()) + 16;
+  std::string textA, textB;
   for (std::size_t steps = 0;; ++steps) {
-    Check(steps < 2 * doc.GetText().size() + 16);
-    if (doc.FindChildElement()) {
-      (void)doc.GetChildText();
-      doc.EnterElement();
-    } else if (!doc.LeaveElement() && !doc.FindElement()) {
-      return;
-    }
+    Check(steps < bound);
+    const int moveA = Step(a, textA), moveB = Step(b, textB);
+    Check(!same || (moveA == moveB && textA == textB));
+    if (moveA == 0 && moveB == 0) return;
   }
 }
 
@@ -60,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int flags = data[0] & 2;
   const std::string input(reinterpret_cast<const char*>(data) + 4, size - 4);
   CXmlDoc doc;
-  doc.SetText(input.c_str());
+  const bool wellFormed = doc.SetText(input.c_str());
   Check(doc.GetText() == input.c_str());
   const std::string& text = doc.GetText();
   const std::size_t open = std::min(text.find('<', text.size() * (data[0] >> 2) / 64), text.size());
@@ -92,10 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Edit(doc, true, [&] { return doc.AddChildElement("Count", 42); });
   Edit(doc, true, [&] { return doc.AddElement(name.c_str(), kData, flags); });
-  WalkAll(doc);
 
-  CXmlDoc again;  // the edited text parses again
+  // The edited text parses again; when the document was well-formed and the names added are
+  // plain, into the tree the edits built.
+  CXmlDoc again;
   again.SetText(doc.GetText().c_str());
-  WalkAll(again);
+  Walk(doc, again, wellFormed && IsPlainName(name));
   return 0;
 }
