@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config/uploader_config.h"
+#include "platform/module_path.h"
 #include "xml/xml_doc.h"
 
 namespace {
@@ -87,9 +88,7 @@ bool SaveOwnerOnly(CXmlDoc& doc, const std::string& path) {
 }  // namespace
 
 std::string ConfigFilePath() {
-  std::string executable(PATH_MAX, '\0');
-  const ssize_t length = readlink("/proc/self/exe", executable.data(), executable.size());
-  executable.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  const std::string executable = platform::GetModuleFileName();
   return executable.substr(0, executable.rfind('/') + 1) + kFileName;
 }
 

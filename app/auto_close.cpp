@@ -1,0 +1,41 @@
+// The auto-close countdown after a successful upload: one status text per second, then the
+// program ends.
+#include <string>
+
+#include "app/uploader_dlg.h"
+#include "platform/codepage.h"
+#include "platform/win_app.h"
+#include "res/resource.h"
+#include "res/texts.h"
+
+std::string g_strFinalMessage;
+int g_nCountdown = 0;
+
+namespace {
+
+// The result text over the seconds left; the result is inserted, never interpreted.
+std::string CountdownText(const std::string& finalMessage, int secondsLeft) {
+  std::string text = platform::Utf8ToActive(kCountdownFormat);
+  text.replace(text.find("%d"), 2, std::to_string(secondsLeft));
+  text.replace(text.find("%s"), 2, finalMessage);
+  return text;
+}
+
+}  // namespace
+
+void CUploaderDlg::StartAutoClose(const std::string& text, int delaySeconds) {
+  if (delaySeconds == 0) platform::PostQuitMessage(0);
+  g_nCountdown = delaySeconds;
+  g_strFinalMessage = text;
+  SetTimer(kCountdownTimer, 1000);
+}
+
+void CUploaderDlg::CountDownOneStep() {
+  if (g_nCountdown >= 1) {
+    --g_nCountdown;
+  } else {
+    KillTimer(kCountdownTimer);
+    platform::PostQuitMessage(0);
+  }
+  SetDlgItemText(IDC_STATUS, CountdownText(g_strFinalMessage, g_nCountdown));
+}

@@ -1,0 +1,78 @@
+// The main dialog's members, their exchange with the controls, its message map and the
+// commands of upload mode: "关闭", the timers and the about item.
+#include "app/uploader_dlg.h"
+
+#include "config/config_file.h"
+#include "config/uploader_config.h"
+#include "platform/codepage.h"
+#include "res/app_icon.h"
+#include "res/dialogs.h"
+#include "res/resource.h"
+
+using platform::Notify;
+
+CUploaderDlg::CUploaderDlg()
+    : CDialog(UploaderDialogTemplate()), m_hIcon(platform::IconFromXpm({kAppIcon32, kAppIcon16})) {}
+
+void CUploaderDlg::DoDataExchange(platform::CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  platform::DDX_Control(pDX, IDC_PROGRESS_SIZE, m_progressSize);
+  platform::DDX_Control(pDX, IDC_PROGRESS_FILES, m_progressFiles);
+  platform::DDX_Control(pDX, IDC_FOLDER_DELAY, m_editFolderDelay);
+  platform::DDX_Control(pDX, IDC_FILE_DELAY, m_editFileDelay);
+  platform::DDX_Text(pDX, IDC_DEFAULT_DIR, m_strDefaultDir);
+  platform::DDX_Text(pDX, IDC_FILE_DELAY, m_nFileDelay);
+  platform::DDX_Text(pDX, IDC_FOLDER_DELAY, m_nFolderDelay);
+  platform::DDX_Radio(pDX, IDC_FILE_CLOSE_NOW, m_nFileCloseMode);
+  platform::DDX_Radio(pDX, IDC_FOLDER_CLOSE_NOW, m_nFolderCloseMode);
+  platform::DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
+  platform::DDX_Text(pDX, IDC_SERVER_ADDR, m_strServerAddr);
+  platform::DDX_Text(pDX, IDC_HTTP_ADDR, m_strHttpAddr);
+  platform::DDX_Text(pDX, IDC_SERVER_NAME, m_strServerName);
+  platform::DDX_Text(pDX, IDC_USER_NAME, m_strUserName);
+}
+
+bool CUploaderDlg::OnNotify(int id, Notify code) {
+  static const platform::MessageMapEntry<CUploaderDlg> kMessageMap[] = {
+      {IDCANCEL, Notify::kClicked, &CUploaderDlg::ToggleConfigMode},
+      {IDC_FILE_CLOSE_NOW, Notify::kClicked, &CUploaderDlg::OnFileCloseNow},
+      {IDC_FILE_WAIT, Notify::kClicked, &CUploaderDlg::OnFileWait},
+      {IDC_FILE_DELAY, Notify::kChange, &CUploaderDlg::OnFileDelayChange},
+      {IDC_FOLDER_CLOSE_NOW, Notify::kClicked, &CUploaderDlg::OnFolderCloseNow},
+      {IDC_FOLDER_WAIT, Notify::kClicked, &CUploaderDlg::OnFolderWait},
+      {IDC_FOLDER_DELAY, Notify::kChange, &CUploaderDlg::OnFolderDelayChange},
+      {IDC_SERVER_NAME, Notify::kChange, &CUploaderDlg::OnServerNameChange},
+      {IDC_SERVER_ADDR, Notify::kChange, &CUploaderDlg::OnServerAddrChange},
+      {IDC_USER_NAME, Notify::kChange, &CUploaderDlg::OnUserNameChange},
+      {IDC_PASSWORD, Notify::kChange, &CUploaderDlg::OnPasswordChange},
+      {IDC_PASSWORD, Notify::kSetFocus, &CUploaderDlg::OnPasswordSetFocus},
+      {IDC_PASSWORD, Notify::kKillFocus, &CUploaderDlg::OnPasswordKillFocus},
+      {IDC_HTTP_ADDR, Notify::kChange, &CUploaderDlg::OnHttpAddrChange},
+      {IDC_DEFAULT_DIR, Notify::kChange, &CUploaderDlg::OnDefaultDirChange},
+      {IDC_DEFAULT_DIR, Notify::kSetFocus, &CUploaderDlg::OnDefaultDirSetFocus},
+      {IDC_DEFAULT_DIR, Notify::kKillFocus, &CUploaderDlg::OnDefaultDirKillFocus},
+  };
+  return platform::DispatchMessageMap(*this, kMessageMap, id, code);
+}
+
+// "关闭" and Enter: a first start saves once more, then the members are read back and the
+// dialog ends when they are valid.
+void CUploaderDlg::OnOK() {
+  if (g_bFirstRun == 1) SaveConfiguration();
+  CDialog::OnOK();
+}
+
+void CUploaderDlg::OnTimer(int id) {
+  if (id == kUploadTimer) {
+    // One shot: stopped before anything else so that it cannot fire again.
+    KillTimer(kUploadTimer);
+  } else if (id == kCountdownTimer) {
+    CountDownOneStep();
+  }
+}
+
+void CUploaderDlg::OnSysCommand(int commandId) {
+  if ((commandId & 0xFFF0) == kAboutCommand) {
+    // The about window comes with the about dialog class.
+  }
+}

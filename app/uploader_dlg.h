@@ -1,0 +1,94 @@
+// The main dialog: the program's one window. Start-up, the timers and the auto-close
+// countdown live in app/; the configuration mode's layout switch and field handlers in
+// config/config_mode.cpp; the uploads in upload/.
+#pragma once
+
+#include <QIcon>
+#include <QRect>
+#include <string>
+
+#include "platform/data_exchange.h"
+#include "platform/dialog.h"
+
+class CFtpConnection;
+
+// The result text shown during the countdown and the seconds left.
+extern std::string g_strFinalMessage;
+extern int g_nCountdown;
+
+class CUploaderDlg : public platform::CDialog {
+ public:
+  CUploaderDlg();
+
+  // After a fully successful upload: counts `delaySeconds` down in the status text under
+  // `text`, then ends the program; 0 ends it at once.
+  void StartAutoClose(const std::string& text, int delaySeconds);
+
+  // The compact (status area only) or the expanded (whole template) layout.
+  void SetConfigLayout(bool expanded);
+  // Opens or closes the configuration mode (button 2, Esc and the close box).
+  void ToggleConfigMode();
+
+  // Timer ids: the upload's start and the countdown.
+  static constexpr int kUploadTimer = 1;
+  static constexpr int kCountdownTimer = 2;
+  // The window-menu command of the about item.
+  static constexpr int kAboutCommand = 0x0010;
+
+ protected:
+  bool OnInitDialog() override;
+  void DoDataExchange(platform::CDataExchange* pDX) override;
+  void OnOK() override;
+  void OnTimer(int id) override;
+  void OnSysCommand(int commandId) override;
+  bool OnNotify(int id, platform::Notify code) override;
+
+ private:
+  // Start-up steps.
+  void AddAboutMenuItem();
+  void LoadOrCreateConfiguration();
+  void RunFirstStart();
+  void CountDownOneStep();
+
+  // Configuration mode: filling the fields, the delay check and the field handlers.
+  void FillConfigFields();
+  void CheckAndSave();
+  void SetStatus(const char* utf8Text);
+  void OnFileCloseNow();
+  void OnFileWait();
+  void OnFileDelayChange();
+  void OnFolderCloseNow();
+  void OnFolderWait();
+  void OnFolderDelayChange();
+  void OnServerNameChange();
+  void OnServerAddrChange();
+  void OnUserNameChange();
+  void OnPasswordChange();
+  void OnPasswordSetFocus();
+  void OnPasswordKillFocus();
+  void OnHttpAddrChange();
+  void OnDefaultDirChange();
+  void OnDefaultDirSetFocus();
+  void OnDefaultDirKillFocus();
+  // The shared steps of the two close-now and the two wait radios.
+  void OnCloseNow(int& closeMode, int& delaySetting, platform::CEdit& delayEdit);
+  void OnWait(int& closeMode, const unsigned& delay, int& delaySetting, platform::CEdit& delayEdit);
+  bool IsPlaceholderOrEmpty() const;
+
+  CFtpConnection* m_pFtpConnection = nullptr;
+  platform::CProgressCtrl m_progressSize;
+  platform::CProgressCtrl m_progressFiles;
+  platform::CEdit m_editFolderDelay;
+  platform::CEdit m_editFileDelay;
+  std::string m_strDefaultDir;
+  unsigned m_nFileDelay = 0;
+  unsigned m_nFolderDelay = 0;
+  int m_nFileCloseMode = -1;
+  int m_nFolderCloseMode = -1;
+  std::string m_strPassword;
+  std::string m_strServerAddr;
+  std::string m_strHttpAddr;
+  std::string m_strServerName;
+  std::string m_strUserName;
+  QIcon m_hIcon;
+};
