@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -24,8 +26,8 @@ constexpr const char* kRoots[] = {"*", "Folder"};
 constexpr const char* kShell = "shell";
 constexpr const char* kCommand = "command";
 
-std::string StorePath() {
-  return QuillarkDataFolder() + "/classes";
+std::string StorePath(const std::string& folder) {
+  return folder + "/classes";
 }
 
 std::string Escape(const std::string& bytes) {
@@ -84,8 +86,8 @@ std::string Serialise(const Keys& keys) {
 
 // A missing store is an empty one; one we cannot read or parse is an error, so that it is
 // never overwritten with less than it held.
-std::optional<Keys> Load() {
-  const std::string path = StorePath();
+std::optional<Keys> Load(const std::string& folder) {
+  const std::string path = StorePath(folder);
   const auto bytes = ReadWholeFile(path, kStoreLimit);
   if (bytes) return Parse(*bytes);
   return access(path.c_str(), F_OK) != 0 && errno == ENOENT ? std::optional(Keys{}) : std::nullopt;
@@ -136,19 +138,60 @@ std::vector<MenuVerb> VerbsOf(const Keys& keys) {
   return verbs;
 }
 
-// Runs `change` on the keys under the store's lock, writes them and exports the verbs.
+// The store under its lock, loaded: what one transaction or one batch works on.
+struct LockedStore {
+  std::string folder;
+  std::unique_ptr<FileLock> lock;
+  Keys loaded;  // as read, to tell whether a batch changed anything
+  Keys keys;    // as changed
+};
+
+std::optional<LockedStore> LockStore() {
+  LockedStore store{QuillarkDataFolder(), nullptr, {}, {}};
+  if (store.folder.empty() || !MakeFolders(store.folder)) return std::nullopt;
+  store.lock = std::make_unique<FileLock>(store.folder + "/classes.lock");
+  if (!store.lock->Held()) return std::nullopt;
+  std::optional<Keys> keys = Load(store.folder);
+  if (!keys) return std::nullopt;
+  store.loaded = *keys;
+  store.keys = std::move(*keys);
+  return store;
+}
+
+// Writes the keys and exports the verbs; the caller still holds the lock.
+StoreStatus Save(const LockedStore& store) {
+  if (!WriteFileAtomically(StorePath(store.folder), Serialise(store.keys), 0600)) {
+    return StoreStatus::kIoError;
+  }
+  return ExportFileManagerMenus(VerbsOf(store.keys)) ? StoreStatus::kOk
+                                                     : StoreStatus::kExportFailed;
+}
+
+// The process's batch: how many ClassStoreBatch objects are open and, once an operation ran
+// inside them, the locked store they change. g_mutex guards it and makes each operation of
+// this process whole; the store's FileLock orders us with other processes (always taken
+// after g_mutex, so the two cannot deadlock).
+struct Batch {
+  int depth = 0;
+  std::optional<LockedStore> store;
+};
+std::mutex g_mutex;
+Batch g_batch;
+
+// Runs `change` on the keys under the store's lock; unbatched, it writes them and exports
+// the verbs when `change` succeeds. A `change` that fails must leave the keys untouched,
+// since in a batch they are kept.
 template <typename Change>
 StoreStatus Transact(Change change) {
-  const std::string folder = QuillarkDataFolder();
-  if (folder.empty() || !MakeFolders(folder)) return StoreStatus::kIoError;
-  FileLock lock(folder + "/classes.lock");
-  if (!lock.Held()) return StoreStatus::kIoError;
-  std::optional<Keys> keys = Load();
-  if (!keys) return StoreStatus::kIoError;
-  const StoreStatus status = change(*keys);
-  if (status != StoreStatus::kOk) return status;
-  if (!WriteFileAtomically(StorePath(), Serialise(*keys), 0600)) return StoreStatus::kIoError;
-  return ExportFileManagerMenus(VerbsOf(*keys)) ? StoreStatus::kOk : StoreStatus::kExportFailed;
+  const std::lock_guard guard(g_mutex);
+  if (g_batch.depth > 0) {
+    if (!g_batch.store) g_batch.store = LockStore();
+    return g_batch.store ? change(g_batch.store->keys) : StoreStatus::kIoError;
+  }
+  std::optional<LockedStore> store = LockStore();
+  if (!store) return StoreStatus::kIoError;
+  const StoreStatus status = change(store->keys);
+  return status == StoreStatus::kOk ? Save(*store) : status;
 }
 
 }  // namespace
@@ -170,7 +213,12 @@ StoreStatus CreateClassKey(const std::string& path, ClassKey* key) {
 
 StoreStatus OpenClassKey(const std::string& path, ClassKey* key) {
   if (!SplitPath(path)) return StoreStatus::kBadPath;
-  if (!ReadClassStore().count(path)) return StoreStatus::kNotFound;
+  {
+    const std::lock_guard guard(g_mutex);
+    const bool found = g_batch.store ? g_batch.store->keys.count(path) > 0
+                                     : Load(QuillarkDataFolder()).value_or(Keys{}).count(path) > 0;
+    if (!found) return StoreStatus::kNotFound;
+  }
   key->path = path;
   return StoreStatus::kOk;
 }
@@ -200,7 +248,31 @@ void CloseClassKey(ClassKey* key) {
 }
 
 std::map<std::string, std::optional<std::string>> ReadClassStore() {
-  return Load().value_or(Keys{});
+  const std::lock_guard guard(g_mutex);
+  return g_batch.store ? g_batch.store->keys : Load(QuillarkDataFolder()).value_or(Keys{});
+}
+
+ClassStoreBatch::ClassStoreBatch() {
+  const std::lock_guard guard(g_mutex);
+  ++g_batch.depth;
+}
+
+ClassStoreBatch::~ClassStoreBatch() {
+  if (!m_open) return;
+  try {
+    static_cast<void>(End());
+  } catch (...) {  // the batch has ended all the same; a destructor must not throw
+  }
+}
+
+StoreStatus ClassStoreBatch::End() {
+  if (!m_open) return StoreStatus::kOk;
+  m_open = false;
+  const std::lock_guard guard(g_mutex);
+  if (--g_batch.depth > 0 || !g_batch.store) return StoreStatus::kOk;
+  const LockedStore store = std::move(*g_batch.store);  // the lock goes with it, after Save
+  g_batch.store.reset();
+  return store.keys == store.loaded ? StoreStatus::kOk : Save(store);
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // Key paths are byte strings in the active code page with "\" between key names (a
 // double-byte character whose second byte is "\" does not split); any other byte may appear
 // in a name. The store lives in QuillarkDataFolder(), each change is made under a lock and
-// written whole, and after each change the file managers' menu entries are derived anew.
+// written whole, and after each change the file managers' menu entries are derived anew;
+// a ClassStoreBatch gathers several changes into one write and one export.
 #pragma once
 
 #include <map>
@@ -38,5 +39,36 @@ void CloseClassKey(ClassKey* key);
 // Every key, by path, with its default value when it has one; empty when the store is
 // missing or unreadable.
 std::map<std::string, std::optional<std::string>> ReadClassStore();
+
+// A batch of key operations, written as one. While at least one batch is alive in the
+// process, the key operations of every thread work on one in-memory copy of the store: the
+// first CreateClassKey, SetClassKeyDefault or DeleteClassSubkey takes the store's lock and
+// loads the store, and the batches own that lock and that copy until the outermost one ends
+// (OpenClassKey and ReadClassStore read the copy once it is loaded, the file before). No other
+// process can change the store meanwhile, so every operation returns what it would have
+// returned unbatched: kNotFound, kHasSubkeys, kBadPath, and kIoError when the store cannot be
+// locked or read (the next operation then tries again). The end of the outermost batch
+// writes the store and exports the menu entries once, and only when the keys differ from
+// those loaded. Batches nest; an inner batch's end writes nothing. Other processes' key
+// operations wait for the lock while a batch holds it: keep a batch short, never open across
+// user interaction.
+class ClassStoreBatch {
+ public:
+  ClassStoreBatch();
+  // Ends the batch if End() has not; the result of the final write is then lost.
+  ~ClassStoreBatch();
+  ClassStoreBatch(const ClassStoreBatch&) = delete;
+  ClassStoreBatch& operator=(const ClassStoreBatch&) = delete;
+
+  // Ends the batch; later calls do nothing and return kOk. The outermost batch returns kOk
+  // when nothing changed or all was written, kIoError when the store could not be written
+  // (none of the batch's changes were kept, though each operation returned kOk), and
+  // kExportFailed when the store was written but a file manager's entry was not. An inner
+  // batch returns kOk: what it changed is written, or not, by the outermost one.
+  [[nodiscard]] StoreStatus End();
+
+ private:
+  bool m_open = true;
+};
 
 }  // namespace platform

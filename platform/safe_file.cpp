@@ -54,6 +54,19 @@ void SyncFolderOf(const std::string& path) {
   if (dir.Get() >= 0) fsync(dir.Get());
 }
 
+// Whether `path` is a regular file of ours that holds exactly `bytes` with `mode`, so that
+// writing it again would change nothing but its time stamps.
+bool HoldsAlready(const std::string& path, const std::string& bytes, unsigned mode) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+      (status.st_mode & 07777) != mode ||
+      static_cast<std::size_t>(status.st_size) != bytes.size()) {
+    return false;
+  }
+  const std::optional<std::string> existing = ReadWholeFile(path, bytes.size());
+  return existing && *existing == bytes;
+}
+
 }  // namespace
 
 FileLock::FileLock(const std::string& path) {
@@ -83,6 +96,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
+  if (HoldsAlready(path, bytes, mode)) return true;
   std::string temporary = path + ".tmp-XXXXXX";
   Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.Get() < 0) return false;

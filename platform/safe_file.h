@@ -25,7 +25,9 @@ class FileLock {
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
 // Writes `bytes` to a temporary file beside `path`, syncs it, gives it `mode` and renames
-// it over `path`. Returns false, leaving `path` as it was, when any step fails.
+// it over `path`. Returns false, leaving `path` as it was, when any step fails. When `path`
+// is already a regular file of this user with exactly `bytes` and `mode`, it is left alone
+// (no write, no sync) and true is returned.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode);
 
 // Creates `folder` and its parents (0700 for new ones). False when it is not a folder after.

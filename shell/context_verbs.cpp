@@ -48,7 +48,10 @@ std::string ModuleCommand() {
   return executable + " %1";
 }
 
+// Each function is one batch: the store is written and the menus exported once, when
+// something changed, or by the caller's own batch when it holds one.
 void RegisterContextVerbs(const std::string& command) {
+  const platform::ClassStoreBatch batch;
   const std::string verb = VerbName();
   for (const char* root : kRoots) {
     const std::string verbKey = std::string(root) + "\\shell\\" + verb;
@@ -58,6 +61,7 @@ void RegisterContextVerbs(const std::string& command) {
 }
 
 void RemoveContextVerbs() {
+  const platform::ClassStoreBatch batch;
   const std::string verb = VerbName();
   for (const char* root : kRoots) {
     const std::string shellKey = std::string(root) + "\\shell";

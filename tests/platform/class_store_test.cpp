@@ -1,14 +1,21 @@
-// The class store: key semantics, names made of any byte, double-byte names, and a store
-// shared by processes that write at once or find it damaged.
+// The class store: key semantics, names made of any byte, double-byte names, a store shared
+// by processes that write at once or find it damaged, batches, and entries left alone when
+// their bytes would not change.
 #include "platform/class_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
+#include "platform/file_manager_menus.h"
 #include "platform/xdg_dirs.h"
 #include "tests/support/active_code_page.h"
 #include "tests/support/bytes.h"
@@ -17,7 +24,32 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::StoreStatus;
+
+// The files below `root` by relative path: their permission bits and bytes.
+std::map<std::string, std::string> Files(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    if (!item.is_regular_file()) continue;
+    files[fs::relative(item.path(), root).string()] =
+        std::to_string(static_cast<unsigned>(item.status().permissions())) + " " +
+        ReadFile(item.path().string());
+  }
+  return files;
+}
+
+// The inode of each file below `root`: every write replaces the file by a new one.
+std::map<std::string, ino_t> Inodes(const std::string& root) {
+  std::map<std::string, ino_t> inodes;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    struct stat status {};
+    if (item.is_regular_file() && stat(item.path().c_str(), &status) == 0) {
+      inodes[fs::relative(item.path(), root).string()] = status.st_ino;
+    }
+  }
+  return inodes;
+}
 
 class ClassStore : public ::testing::Test {
  protected:
@@ -92,11 +124,14 @@ TEST_F(ClassStore, ProcessesWritingAtOnceLoseNoKey) {
   constexpr int kProcesses = 4, kKeys = 15;
   for (int p = 0; p < kProcesses; ++p) {
     if (fork() == 0) {
+      std::optional<platform::ClassStoreBatch> batch;  // every second process writes once
+      if (p % 2) batch.emplace();
       bool ok = true;
       for (int k = 0; k < kKeys; ++k) {
         ok = Create("K\\" + std::to_string(p) + "-" + std::to_string(k), "v") == StoreStatus::kOk &&
              ok;
       }
+      ok = (!batch || batch->End() == StoreStatus::kOk) && ok;
       _exit(ok ? 0 : 1);
     }
   }
@@ -114,7 +149,113 @@ TEST_F(ClassStore, DamagedStoreIsNeverOverwritten) {
   std::ofstream(m_home.Data("quillark/classes"), std::ios::binary) << damaged;
   platform::ClassKey key;
   EXPECT_EQ(platform::CreateClassKey("c", &key), StoreStatus::kIoError);
+  {
+    platform::ClassStoreBatch batch;
+    EXPECT_EQ(platform::CreateClassKey("c", &key), StoreStatus::kIoError) << "nor in a batch";
+    EXPECT_EQ(batch.End(), StoreStatus::kOk);
+  }
   EXPECT_EQ(ReadFile(m_home.Data("quillark/classes")), damaged);
+}
+
+TEST_F(ClassStore, BatchGivesTheStatusesAndFilesOfSingleOperations) {
+  const auto operations = [] {
+    platform::ClassKey key;
+    return std::vector<StoreStatus>{
+        Create("*\\shell\\old\\command", "/old %1"),
+        Create("*\\shell\\v", "label"),
+        Create("*\\shell\\v\\command", "/p %1"),
+        Create("Folder\\shell\\w\\command", "/q"),
+        Delete("*\\shell", "old"),
+        Delete("*\\shell\\old", "command"),
+        Delete("*\\shell\\old", "command"),
+        Delete("*\\shell", "old"),
+        platform::OpenClassKey("*\\shell\\old", &key),
+        platform::SetClassKeyDefault({"*\\shell\\old"}, "x"),
+        platform::CreateClassKey("a\\\\b", &key),
+    };
+  };
+  const std::vector<StoreStatus> expected = {
+      StoreStatus::kOk,         StoreStatus::kOk,       StoreStatus::kOk,       StoreStatus::kOk,
+      StoreStatus::kHasSubkeys, StoreStatus::kOk,       StoreStatus::kNotFound, StoreStatus::kOk,
+      StoreStatus::kNotFound,   StoreStatus::kNotFound, StoreStatus::kBadPath,
+  };
+  EXPECT_EQ(operations(), expected);
+  const auto single = Files(m_home.Path(""));
+  ASSERT_EQ(Listing(platform::NemoActionsFolder()).size(), 2u) << "the verbs v and w";
+
+  XdgHome other;
+  platform::ClassStoreBatch batch;
+  EXPECT_EQ(operations(), expected);
+  EXPECT_FALSE(fs::exists(other.Data("quillark/classes"))) << "written when the batch ends";
+  EXPECT_EQ(batch.End(), StoreStatus::kOk);
+  EXPECT_EQ(Files(other.Path("")), single);
+}
+
+TEST_F(ClassStore, NestedBatchesWriteOnceWhenTheOutermostEnds) {
+  ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+  const auto before = Inodes(m_home.Path(""));
+  platform::ClassStoreBatch outer;
+  {
+    platform::ClassStoreBatch inner;
+    EXPECT_EQ(Create("*\\shell\\v", "v"), StoreStatus::kOk);  // the label it had, as a value
+    EXPECT_EQ(inner.End(), StoreStatus::kOk);
+  }
+  {
+    platform::ClassStoreBatch inner;
+    EXPECT_EQ(Create("Folder\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+  }
+  EXPECT_EQ(platform::ReadClassStore().at("*\\shell\\v"), "v") << "the batch's own copy";
+  EXPECT_EQ(Inodes(m_home.Path("")), before);
+  EXPECT_EQ(outer.End(), StoreStatus::kOk);
+  EXPECT_EQ(outer.End(), StoreStatus::kOk) << "a second end does nothing";
+  const auto after = Inodes(m_home.Path(""));
+  EXPECT_NE(after.at("data/quillark/classes"), before.at("data/quillark/classes"));
+  EXPECT_EQ(after.size(), before.size() + 3) << "the folder verb's Dolphin, Nemo, shared entries";
+
+  {
+    platform::ClassStoreBatch batch;  // changes that cancel out are no change
+    EXPECT_EQ(Create("*\\shell\\gone", "x"), StoreStatus::kOk);
+    EXPECT_EQ(Delete("*\\shell", "gone"), StoreStatus::kOk);
+  }
+  EXPECT_EQ(Inodes(m_home.Path("")), after);
+}
+
+TEST_F(ClassStore, BatchReportsAFailedFinalWrite) {
+  {
+    platform::ClassStoreBatch batch;
+    ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+    std::ofstream(m_home.Data("kio"));  // a file where Dolphin's folder would be made
+    EXPECT_EQ(batch.End(), StoreStatus::kExportFailed);
+  }
+  {
+    platform::ClassStoreBatch batch;
+    ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+    EXPECT_EQ(batch.End(), StoreStatus::kOk) << "no change: nothing written, nothing exported";
+  }
+  EXPECT_EQ(platform::ReadClassStore().size(), 4u) << "the store itself was written";
+  {
+    platform::ClassStoreBatch batch;
+    ASSERT_EQ(Create("b", "c"), StoreStatus::kOk);
+    fs::remove(m_home.Data("quillark/classes"));
+    fs::create_directory(m_home.Data("quillark/classes"));  // no file can be renamed over it
+    EXPECT_EQ(batch.End(), StoreStatus::kIoError);
+  }
+}
+
+TEST_F(ClassStore, EntriesWhoseBytesWouldNotChangeAreLeftAlone) {
+  ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+  const std::string dolphin =
+      platform::DolphinMenusFolder() + "/" + Listing(platform::DolphinMenusFolder())[0];
+  fs::permissions(dolphin, fs::perms::owner_read | fs::perms::owner_write);
+  const auto before = Inodes(m_home.Path(""));
+  ASSERT_EQ(Create("Other", "x"), StoreStatus::kOk);  // the store changes, the verbs do not
+  auto after = Inodes(m_home.Path(""));
+  EXPECT_NE(after.at("data/quillark/classes"), before.at("data/quillark/classes"));
+  EXPECT_EQ(fs::status(dolphin).permissions(), fs::perms(0755)) << "a changed mode is a change";
+  after["data/quillark/classes"] = before.at("data/quillark/classes");
+  after[fs::relative(dolphin, m_home.Path("")).string()] =
+      before.at(fs::relative(dolphin, m_home.Path("")).string());
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(ClassStore, FoldersFollowTheEnvironment) {

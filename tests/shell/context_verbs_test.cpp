@@ -1,10 +1,13 @@
 // The context-menu verbs through the class store and the file managers' entries: register,
-// rename, register twice, remove, an empty name, a name with "\" and a GBK locale.
+// rename, register twice, remove, an empty name, a name with "\" and a GBK locale, and the
+// settings window's rename inside its own batch.
 #include "shell/context_verbs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "config/uploader_config.h"
@@ -55,6 +58,18 @@ class ContextVerbs : public ::testing::Test {
     return count;
   }
 
+  // The inode of every file we wrote: each write replaces a file by a new one.
+  std::map<std::string, ino_t> Inodes() const {
+    std::map<std::string, ino_t> inodes;
+    for (const auto& item : fs::recursive_directory_iterator(m_home.Path(""))) {
+      struct stat status {};
+      if (item.is_regular_file() && stat(item.path().c_str(), &status) == 0) {
+        inodes[item.path().string()] = status.st_ino;
+      }
+    }
+    return inodes;
+  }
+
   XdgHome m_home;
 };
 
@@ -101,6 +116,40 @@ TEST_F(ContextVerbs, RegisterRenameTwiceAndRemove) {
     EXPECT_EQ(Entries(), 0u);
     EXPECT_EQ(ReadFile(m_home.Config("Thunar/uca.xml")).find("<action>"), std::string::npos);
   }
+}
+
+TEST_F(ContextVerbs, RegisteringTheSameVerbsAgainWritesNothing) {
+  Name(Utf8(u8"我的FTP服务器"));
+  RegisterContextVerbs("/p %1");
+  const auto written = Inodes();
+  ASSERT_EQ(written.size(), 12u) << "store, lock, record, 6 entries, 2 scripts and uca.xml";
+  RegisterContextVerbs("/p %1");
+  EXPECT_EQ(Inodes(), written);
+}
+
+TEST_F(ContextVerbs, SettingsWindowRenamesInOneBatch) {
+  const auto rename = [](bool batched) {
+    Name("a");
+    RegisterContextVerbs("/p %1");
+    std::optional<platform::ClassStoreBatch> batch;  // the settings window's own
+    if (batched) batch.emplace();
+    RemoveContextVerbs();
+    Name("b");
+    RegisterContextVerbs("/p %1");
+    if (batched) {
+      EXPECT_EQ(Scripts(), std::vector<std::string>{Utf8(u8"上传到a")}) << "not yet written";
+      EXPECT_EQ(batch->End(), platform::StoreStatus::kOk);
+    }
+  };
+  rename(false);
+  const auto separate = Store();
+  const std::string thunar = ReadFile(m_home.Config("Thunar/uca.xml"));
+  XdgHome other;
+  rename(true);
+  EXPECT_EQ(Store(), separate);
+  EXPECT_EQ(Scripts(), std::vector<std::string>{Utf8(u8"上传到b")});
+  EXPECT_EQ(Entries(), 6u);
+  EXPECT_EQ(ReadFile(other.Config("Thunar/uca.xml")), thunar);
 }
 
 TEST_F(ContextVerbs, EmptyNameGivesThePrefixAlone) {
