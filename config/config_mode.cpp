@@ -7,6 +7,7 @@
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
 #include "config/uploader_config.h"
+#include "platform/class_store.h"
 #include "platform/codepage.h"
 #include "res/resource.h"
 #include "res/texts.h"
@@ -154,12 +155,16 @@ void CUploaderDlg::OnFolderDelayChange() {
 }
 
 // The verbs carry the server name: the old ones go, the new ones come, and the title follows.
+// One batch, so that the file managers' entries are rewritten once per keystroke.
 void CUploaderDlg::OnServerNameChange() {
   UpdateData(true);
-  RemoveContextVerbs();
-  Server().FTPServerName = m_strServerName;
-  SaveConfiguration();
-  RegisterContextVerbs(ModuleCommand());
+  {
+    const platform::ClassStoreBatch batch;
+    RemoveContextVerbs();
+    Server().FTPServerName = m_strServerName;
+    SaveConfiguration();
+    RegisterContextVerbs(ModuleCommand());
+  }
   SetWindowText(Server().FTPServerName + platform::Utf8ToActive(kTitleSuffix));
 }
 

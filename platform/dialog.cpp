@@ -181,17 +181,32 @@ void CDialog::SendNotify(int id, Notify code) {
 
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
   const bool focusIn = event->type() == QEvent::FocusIn;
-  if (focusIn || event->type() == QEvent::FocusOut) {
-    // Focus that comes and goes with the whole window (another window activated, a menu
-    // or message box over it) is not a move between the dialog's controls.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      for (const auto& [id, widget] : m_controls) {
-        if (widget == watched) SendNotify(id, focusIn ? Notify::kSetFocus : Notify::kKillFocus);
-      }
-    }
+  if (!focusIn && event->type() != QEvent::FocusOut) return QDialog::eventFilter(watched, event);
+  const int id = IdOf(watched);
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  if (focusIn && id != m_focusedId) {
+    m_focusedId = id;
+    SendNotify(id, Notify::kSetFocus);
+  } else if (!focusIn && reason != Qt::ActiveWindowFocusReason &&
+             reason != Qt::PopupFocusReason) {
+    // Focus that leaves with the whole window (another window, a menu or a message box
+    // over this one) comes back to the same control: that is no move between controls.
+    m_focusedId = kNoControlId;
+    SendNotify(id, Notify::kKillFocus);
   }
   return QDialog::eventFilter(watched, event);
+}
+
+int CDialog::IdOf(const QObject* widget) const {
+  for (const auto& [id, control] : m_controls) {
+    if (control == widget) return id;
+  }
+  return kNoControlId;
+}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
 }
 
 int CDialog::DoModal() {
@@ -321,7 +336,7 @@ void CDialog::accept() {
 void CDialog::contextMenuEvent(QContextMenuEvent* event) {
   if (m_systemMenu.IsEmpty()) return QDialog::contextMenuEvent(event);
   QMenu menu(this);
-  for (const CSystemMenu::Item& item : m_systemMenu.m_items) {
+  for (const CSystemMenu::Item& item : m_systemMenu.Items()) {
     if (item.commandId == 0) {
       menu.addSeparator();
     } else {

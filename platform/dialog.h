@@ -60,14 +60,14 @@ class CSystemMenu {
  public:
   void AppendSeparator();
   void AppendItem(int commandId, const std::string& text);  // text in the active code page
-  bool IsEmpty() const { return m_items.empty(); }
-
- private:
-  friend class CDialog;
   struct Item {
     int commandId;  // 0 for a separator
     std::string text;
   };
+  const std::vector<Item>& Items() const { return m_items; }
+  bool IsEmpty() const { return m_items.empty(); }
+
+ private:
   std::vector<Item> m_items;
 };
 
@@ -118,7 +118,8 @@ class CDialog : public QDialog {
   void SendNotify(int id, Notify code);
 
  protected:
-  virtual bool OnInitDialog() { return true; }
+  // Copies the members into the controls; derived dialogs call it first.
+  virtual bool OnInitDialog();
   virtual void DoDataExchange(CDataExchange* /*pDX*/) {}
   virtual void OnOK();      // reads the members back; ends the dialog when they are valid
   virtual void OnCancel();  // ends the dialog
@@ -141,11 +142,13 @@ QIcon IconFromXpm(std::initializer_list<const char* const*> images);
   void BuildControls();
   QWidget* CreateControl(const ControlTemplate& control);
   void ConnectNotifications(int id, QWidget* widget);
+  int IdOf(const QObject* widget) const;
 
   const DialogTemplate& m_template;
   DialogBaseUnits m_baseUnits{};
   bool m_built = false;
   int m_exchangeDepth = 0;  // notifications are not dispatched while values are exchanged
+  int m_focusedId = kNoControlId;  // the edit that was last told it has the focus
   std::map<int, QWidget*> m_controls;
   std::vector<QButtonGroup*> m_radioGroups;
   std::map<int, int> m_timers;  // id -> Qt timer id

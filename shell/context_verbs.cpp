@@ -2,13 +2,12 @@
 // page, as the server name is, because key names are active-code-page bytes.
 #include "shell/context_verbs.h"
 
-#include <unistd.h>
 
-#include <climits>
 
 #include "config/uploader_config.h"
 #include "platform/class_store.h"
 #include "platform/codepage.h"
+#include "platform/module_path.h"
 
 namespace {
 
@@ -42,10 +41,7 @@ void DeleteSubkey(const std::string& path, const std::string& name) {
 }  // namespace
 
 std::string ModuleCommand() {
-  std::string executable(PATH_MAX, '\0');
-  const ssize_t length = readlink("/proc/self/exe", executable.data(), executable.size());
-  executable.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  return executable + " %1";
+  return platform::GetModuleFileName() + " %1";
 }
 
 // Each function is one batch: the store is written and the menus exported once, when
