@@ -2,8 +2,6 @@
 // page, as the server name is, because key names are active-code-page bytes.
 #include "shell/context_verbs.h"
 
-
-
 #include "config/uploader_config.h"
 #include "platform/class_store.h"
 #include "platform/codepage.h"
