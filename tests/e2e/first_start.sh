@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The first start, with no configuration file, under the locale given as the case argument
+# (C.UTF-8 by default). The defaults are written beside the executable as the fifteen
+# expected UTF-8 lines whatever the locale, readable by the owner alone, before the welcome
+# box asks anything; Return answers the box; the window then opens expanded under the default
+# title, the file-manager entries start this copy of the program, and "关闭" (Return) ends it
+# with exit code 0 and the same file.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+if [ "${#CASE_ARGS[@]}" -gt 0 ]; then
+  require_locale "${CASE_ARGS[0]}"
+  PROGRAM_LOCALE=${CASE_ARGS[0]}
+fi
+app=$WORK/app
+install_program "$app"
+start_program "$app"
+pid=$STARTED_PID
+
+# The welcome box carries the executable's name as its caption.
+box=$(wait_window "$pid" '^quillark$')
+shot "$box" welcome
+config=$app/$CONFIG_NAME
+expect_config "$config"
+[ "$(stat -c %a "$config")" = 600 ] || fail "$config has mode $(stat -c %a "$config"), not 600"
+
+press "$box" Return
+window=$(wait_window "$pid" "$TITLE_REGEX")
+title_is "$window" "$DEFAULT_SERVER$TITLE_SUFFIX" ||
+  fail "title '$(xdotool getwindowname "$window")', expected '$DEFAULT_SERVER$TITLE_SUFFIX'"
+is_expanded "$window" ||
+  fail "the window opened compact ($(window_width "$window") x $(window_height "$window"))"
+shot "$window" expanded
+menus_are_labelled "$app" "$DEFAULT_SERVER" || fail "menu entries: $(find "$HOME" -type f)"
+for entry in $(dolphin_entries_of "$app"); do
+  [ -x "$entry" ] || fail "$entry is not executable: Dolphin would ask before using it"
+done
+
+press "$window" Return
+expect_exit "$pid" 0
+expect_config "$config"

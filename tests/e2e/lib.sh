@@ -1,0 +1,276 @@
+# The machinery the whole-program tests share: a private X server, a fresh folder with its own
+# home, copies of the program, waiting for windows, files and exits, keys and clicks,
+# screenshots, and the clean-up on exit. Each test script sources it and calls
+#   e2e_setup "$@"
+# with its own arguments: QUILLARK XSHOT XCLOSE [CASE ARGUMENTS...]. E2E_ARTIFACTS names the
+# folder for its screenshots and logs. Exit code 77 means "skipped".
+
+set -euo pipefail
+
+E2E_WAIT=${E2E_WAIT:-30}  # seconds any one wait may take (sanitizer builds start slowly)
+CONFIG_NAME=VuzeveduRuz.xml
+TITLE_SUFFIX=-v2.0
+TITLE_REGEX='[-]v2[.]0$'  # the main window, whatever its server name
+DEFAULT_SERVER=我的FTP服务器
+
+# Where the main window's controls sit in its template: x y width height in template units
+# of a 195 x 281 window. Pixels scale with the expanded window's size, so a font of other
+# metrics moves nothing here.
+TEMPLATE_WIDTH=195
+TEMPLATE_HEIGHT=281
+declare -A CONTROLS=(
+  [close]="137 73 43 14"
+  [config]="93 73 43 14"
+  [server_name]="60 177 126 12"
+  [user_name]="60 217 127 12"
+)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+e2e_setup() {
+  QUILLARK=$1 XSHOT=$2 XCLOSE=$3
+  shift 3
+  CASE_ARGS=("$@")
+  ARTIFACTS=${E2E_ARTIFACTS:-$PWD/e2e-artifacts/$(basename "$0" .sh)}
+  rm -rf "$ARTIFACTS"
+  mkdir -p "$ARTIFACTS"
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillark-e2e.XXXXXX")
+  PIDS=()
+  XVFB_PID=
+  PROGRAM_LOCALE=C.UTF-8
+  trap e2e_cleanup EXIT
+  private_home
+  start_x_server
+}
+
+# HOME and the XDG folders inside the test's folder: menu entries land there, never in the
+# real home. No session bus: nothing reaches the desktop the tests run from.
+private_home() {
+  export HOME=$WORK/home
+  export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config
+  export XDG_RUNTIME_DIR=$HOME/runtime
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+start_x_server() {
+  mkfifo "$WORK/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br \
+    3>"$WORK/displayfd" 2>"$ARTIFACTS/xvfb.log" &
+  XVFB_PID=$!
+  local display=
+  read -r -t "$E2E_WAIT" display <"$WORK/displayfd" || true
+  [ -n "$display" ] || fail "the X server did not start (see $ARTIFACTS/xvfb.log)"
+  export DISPLAY=:$display
+}
+
+e2e_cleanup() {
+  local status=$?
+  local pid
+  for pid in "${PIDS[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    cp "$WORK"/*/"$CONFIG_NAME" "$ARTIFACTS"/ 2>/dev/null || true
+    local log
+    for log in "$ARTIFACTS"/quillark-*.log; do
+      [ -s "$log" ] && { echo "--- $log"; cat "$log"; } >&2
+    done
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+  exit "$status"
+}
+
+# Skips the test when `locale` is not installed here (scripts/install-deps generates it).
+require_locale() {
+  local wanted
+  wanted=$(echo "$1" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
+  locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | grep -qx "$wanted" ||
+    skip "the locale $1 is not installed (scripts/install-deps generates it)"
+}
+
+# A folder holding a copy of the program: it keeps its configuration beside its executable.
+install_program() {
+  mkdir -p "$1"
+  cp "$QUILLARK" "$1/quillark"
+}
+
+# Starts the program in `folder` with the remaining arguments; its pid is left in STARTED_PID.
+start_program() {
+  local folder=$1
+  shift
+  local log=$ARTIFACTS/quillark-$((${#PIDS[@]} + 1)).log
+  LANG=$PROGRAM_LOCALE LC_ALL=$PROGRAM_LOCALE "$folder/quillark" "$@" >"$log" 2>&1 &
+  STARTED_PID=$!
+  PIDS+=("$STARTED_PID")
+}
+
+# Prints the ids of the mapped windows of process `pid` whose titles match `regex`. (This
+# xdotool ignores --name when --pid is given, so the titles are matched here.)
+windows_of() {
+  local pid=$1 regex=$2 window
+  for window in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [[ $(xdotool getwindowname "$window" 2>/dev/null) =~ $regex ]] && echo "$window"
+  done
+  return 0
+}
+
+# Prints the id of the first mapped window of process `pid` whose title matches `regex`.
+wait_window() {
+  local pid=$1 regex=$2 window= deadline=$((SECONDS + E2E_WAIT))
+  until window=$(windows_of "$pid" "$regex" | head -n 1) && [ -n "$window" ]; do
+    is_running "$pid" || fail "process $pid ended before a window titled /$regex/ appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window of process $pid titled /$regex/"
+    sleep 0.05
+  done
+  echo "$window"
+}
+
+# Runs the command until it succeeds; fails with `what` when the time is up.
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + E2E_WAIT))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting until $what"
+    sleep 0.05
+  done
+}
+
+window_height() {
+  xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'
+}
+
+window_width() {
+  xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p'
+}
+
+height_is() {  # window, test operator, value
+  [ "$(window_height "$1")" "$2" "$3" ]
+}
+
+# The expanded window (the whole template) is taller than wide; the compact one is not.
+is_expanded() {
+  [ "$(window_height "$1")" -gt "$(window_width "$1")" ]
+}
+
+title_is() {
+  [ "$(xdotool getwindowname "$1")" = "$2" ]
+}
+
+is_running() {
+  kill -0 "$1" 2>/dev/null
+}
+
+has_ended() {
+  ! is_running "$1"
+}
+
+# Waits for process `pid` to end and fails unless its exit code is `expected`.
+expect_exit() {
+  local pid=$1 expected=$2 code=0
+  wait_until "process $pid has ended" has_ended "$pid"
+  wait "$pid" || code=$?
+  [ "$code" -eq "$expected" ] || fail "process $pid ended with $code, expected $expected"
+}
+
+# Keys go to the focused window; the X server has no window manager to focus it for us.
+press() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window"
+  xdotool key "$@"
+}
+
+type_text() {
+  xdotool windowfocus --sync "$1"
+  xdotool type --delay 0 -- "$2"
+}
+
+# The expanded window's size, which CONTROLS scale with; taken while the window is expanded.
+remember_expanded_size() {
+  EXPANDED_WIDTH=$(window_width "$1")
+  EXPANDED_HEIGHT=$(window_height "$1")
+}
+
+# Clicks the middle of a control of CONTROLS.
+click_control() {
+  local window=$1 x y w h
+  read -r x y w h <<<"${CONTROLS[$2]}"
+  local px=$(((2 * x + w) * EXPANDED_WIDTH / (2 * TEMPLATE_WIDTH)))
+  local py=$(((2 * y + h) * EXPANDED_HEIGHT / (2 * TEMPLATE_HEIGHT)))
+  xdotool mousemove --sync --window "$window" "$px" "$py" click 1
+}
+
+shot() {
+  "$XSHOT" "$ARTIFACTS/$2.png" "$1" || fail "no screenshot of window $1"
+}
+
+# The configuration file as the program writes it: fifteen lines ending in CR LF, UTF-8,
+# the defaults of a first start unless a user name or a server name is given.
+expected_config() {
+  local user=${1:-Username} server=${2:-$DEFAULT_SERVER} host=ftp.example.com
+  printf '%s\r\n' \
+    '<XML Quillark Software Configuration>' \
+    '<ServerInformationConfig>' \
+    "<FTPServerName[0]>$server</FTPServerName[0]>" \
+    "<FTPServerAddr[0]>$host</FTPServerAddr[0]>" \
+    '<DefaultDirectory[0]>MyImg</DefaultDirectory[0]>' \
+    "<UserName[0]>$user</UserName[0]>" \
+    '<Password[0]>Kdnbjlxa</Password[0]>' \
+    "<HTTPAddr[0]>$host</HTTPAddr[0]>" \
+    '</ServerInformationConfig>' \
+    '<GlobalConfig>' \
+    '<FileFinishDelayTime>2</FileFinishDelayTime>' \
+    '<FolderFinishDelayTime>10</FolderFinishDelayTime>' \
+    '<ServerNum>1</ServerNum>' \
+    '</GlobalConfig>' \
+    '</XML>'
+}
+
+# True when `file` holds exactly the bytes of expected_config with the given arguments.
+config_is() {
+  local file=$1
+  shift
+  [ -f "$file" ] && cmp -s "$file" <(expected_config "$@")
+}
+
+expect_config() {
+  config_is "$@" || fail "$1 differs from the expected file:
+$(diff <(expected_config "${@:2}") "$1" 2>&1 | cat -A)"
+}
+
+# Dolphin's entries that start the program in `folder`, one per line (files, folders).
+dolphin_entries_of() {
+  grep -lxF "Exec=\"$1/quillark\" %f" "$XDG_DATA_HOME"/kio/servicemenus/*.desktop 2>/dev/null ||
+    true
+}
+
+# Both of the program's entries (files and folders) exist for Dolphin and Nautilus under the
+# label "上传到" + `server`, and no entry carries another label.
+menus_are_labelled() {
+  local folder=$1 server=$2 entries
+  mapfile -t entries < <(dolphin_entries_of "$folder")
+  [ "${#entries[@]}" -eq 2 ] || return 1
+  [ "$(grep -h '^Name=' "${entries[@]}")" = "Name=上传到$server"$'\n'"Name=上传到$server" ] ||
+    return 1
+  [ "$(ls "$XDG_DATA_HOME/nautilus/scripts")" = "上传到$server" ]
+}
