@@ -172,6 +172,10 @@ is_expanded() {
   [ "$(window_height "$1")" -gt "$(window_width "$1")" ]
 }
 
+is_compact() {
+  ! is_expanded "$1"
+}
+
 title_is() {
   [ "$(xdotool getwindowname "$1")" = "$2" ]
 }
@@ -192,16 +196,21 @@ expect_exit() {
   [ "$code" -eq "$expected" ] || fail "process $pid ended with $code, expected $expected"
 }
 
-# Keys go to the focused window; the X server has no window manager to focus it for us.
+# Keys go to the focused window. A window manager is asked to activate it; the tests' X
+# server runs none, and there the focus is set directly.
+focus_window() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+}
+
 press() {
   local window=$1
   shift
-  xdotool windowfocus --sync "$window"
+  focus_window "$window"
   xdotool key "$@"
 }
 
 type_text() {
-  xdotool windowfocus --sync "$1"
+  focus_window "$1"
   xdotool type --delay 0 -- "$2"
 }
 
