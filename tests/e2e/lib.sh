@@ -214,6 +214,18 @@ type_text() {
   xdotool type --delay 0 -- "$2"
 }
 
+# Characters that are not on the keyboard map go in through the clipboard: xdotool would
+# remap a key for each of them, and the program may read the key before the new map.
+paste_text() {
+  printf '%s' "$2" | xclip -selection clipboard -t UTF8_STRING -i
+  wait_until "the clipboard holds '$2'" clipboard_is "$2"
+  press "$1" ctrl+v
+}
+
+clipboard_is() {
+  [ "$(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)" = "$1" ]
+}
+
 # The expanded window's size, which CONTROLS scale with; taken while the window is expanded.
 remember_expanded_size() {
   EXPANDED_WIDTH=$(window_width "$1")

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Settings edits end to end. Every keystroke in the user-name field rewrites the file with the
-# field's text at once; every keystroke in the server-name field also renames the window and
-# the file-manager entries, and no entry is left under an earlier name.
+# Settings edits end to end, under the locale given as the case argument (C.UTF-8 by
+# default). Every keystroke in the user-name field rewrites the file with the field's text at
+# once; every keystroke in the server-name field, and a pasted Chinese character, also renames
+# the window and the file-manager entries, and no entry is left under an earlier name. The
+# file stays UTF-8 whatever the locale.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
+if [ "${#CASE_ARGS[@]}" -gt 0 ]; then
+  require_locale "${CASE_ARGS[0]}"
+  PROGRAM_LOCALE=${CASE_ARGS[0]}
+fi
 
 app=$WORK/app
 install_program "$app"
@@ -30,8 +36,8 @@ done
 click_control "$window" server_name
 press "$window" ctrl+a
 typed=
-for key in M y - S 1; do
-  type_text "$window" "$key"
+for key in M y - 服 1; do
+  if [[ $key == [[:ascii:]] ]]; then type_text "$window" "$key"; else paste_text "$window" "$key"; fi
   typed+=$key
   wait_until "the title follows the server name '$typed'" title_is "$window" "$typed$TITLE_SUFFIX"
   wait_until "the file holds the server name '$typed'" config_is "$config" u7_z "$typed"
@@ -41,4 +47,4 @@ shot "$window" edited
 
 click_control "$window" close
 expect_exit "$pid" 0
-expect_config "$config" u7_z My-S1
+expect_config "$config" u7_z My-服1
