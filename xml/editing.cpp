@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/codepage.h"
 #include "xml/entities.h"
 #include "xml/node_scanner.h"
 #include "xml/whitespace.h"
@@ -14,6 +15,17 @@ namespace {
 constexpr int kNoLineBreak = 0x02;
 constexpr int kAsChild = 0x4000;
 constexpr const char* kLineBreak = "\r\n";
+
+// True when the byte before `offset` is a lead byte that the next byte would complete: a
+// parse reads a lead byte and whatever follows it as one character. A byte that is no lead
+// byte always ends a character, so the lead bytes in a row before `offset` pair up from the
+// first one on, and an odd count leaves the last one waiting.
+bool AwaitsTrailByte(std::string_view text, int offset) {
+  const platform::LeadByteTable& lead = platform::ActiveLeadBytes();
+  int at = offset;
+  while (at > 0 && lead[static_cast<unsigned char>(text[at - 1])]) --at;
+  return (offset - at) % 2 == 1;
+}
 
 }  // namespace
 
@@ -114,6 +126,12 @@ int CXmlDoc::InsertNodeText(ElementPos parent, ElementPos& previous, NodeInsert&
   }
   insert.offset = offset;
   if (!emptyParent) {
+    // The end of a text may be a lone lead byte, which would take the new "<" as its trail
+    // byte: a line break of its own goes first, so that the markup starts a character.
+    if (AwaitsTrailByte(m_strDoc, offset)) {
+      insert.text.insert(0, kLineBreak);
+      insert.offset += 2;
+    }
     ReplaceText(offset, 0, insert.text);
     return insert.replacedLength = 0;
   }

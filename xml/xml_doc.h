@@ -57,8 +57,9 @@ class CXmlDoc {
   std::string GetChildText() const;
 
   // Adds an element after the main element (the last at its level when there is none), with
-  // `data` escaped as its text; flag 0x02 writes no line break. Positions become
-  // (parent, new, 0). False when the document would pass its size limits.
+  // `data` escaped as its text; flag 0x02 writes no line break (but one always goes between a
+  // lone lead byte ending the text and the new element). Positions become (parent, new, 0).
+  // False when the document would pass its size limits.
   bool AddElement(const char* name, const char* data = nullptr, int flags = 0);
   // Adds a child of the main element after the child position (or as the last child).
   // Positions become (parent, main, new). False, changing nothing, without a main element.

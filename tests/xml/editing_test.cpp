@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/active_code_page.h"
 #include "tests/support/xml_doc_probe.h"
 #include "xml/xml_doc.h"
 
@@ -77,6 +78,35 @@ TEST(Build, AnOpenedEmptyElementsEndTagMatchesItsStartTag) {
     ASSERT_TRUE(doc.FindElement());
     ASSERT_TRUE(doc.AddChildElement("c", nullptr, kNoLineBreak));
     EXPECT_EQ(doc.GetText(), c.opened);
+    EXPECT_EQ(XmlDocProbe(doc).Outline(), ReparsedOutline(doc));
+  }
+}
+
+// A text may end in a lead byte without its trail byte. An element added at the very end must
+// not become that byte's trail on the next parse: a line break goes between them.
+TEST(Build, GbkTrailingLeadByteSwallowsNoAppendedElement) {
+  struct Case {
+    int codePage;
+    std::string text;
+    int flags;
+    std::string added;
+  };
+  const Case cases[] = {
+      {936, "<p/>\xF3", 0, "<p/>\xF3\r\n<a/>\r\n"},
+      {936, "<p/>\xF3", kNoLineBreak, "<p/>\xF3\r\n<a/>"},
+      {936, "\xF3", 0, "\xF3\r\n<a/>\r\n"},
+      {936, "<p/>\xB0\xA1\xF3", 0, "<p/>\xB0\xA1\xF3\r\n<a/>\r\n"},
+      {936, "<p/>\xB0\xA1", 0, "<p/>\xB0\xA1<a/>\r\n"},  // a whole character
+      {936, "<p/>\xA1\xF3", 0, "<p/>\xA1\xF3<a/>\r\n"},  // F3 is A1's trail byte
+      {65001, "<p/>\xF3", 0, "<p/>\xF3<a/>\r\n"},          // no lead bytes in UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + std::to_string(c.codePage));
+    ActiveCodePage codePage(c.codePage);
+    CXmlDoc doc;
+    doc.SetText(c.text.c_str());
+    ASSERT_TRUE(doc.AddElement("a", nullptr, c.flags));
+    EXPECT_EQ(doc.GetText(), c.added);
     EXPECT_EQ(XmlDocProbe(doc).Outline(), ReparsedOutline(doc));
   }
 }
