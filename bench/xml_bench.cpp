@@ -1,6 +1,7 @@
 // CXmlDoc side by side with pugixml, tinyxml2 and libxml2 in one run: parse throughput on a
 // 50 MiB document of small rows and on 100,000 nested elements, then building a document
-// element by element and reading every value back, at three sizes to show the growth.
+// element by element and reading every value back, at three sizes to show the growth; and,
+// CXmlDoc alone, a parse of many unended start tags and lone end tags, at three sizes.
 // Times and rates are the CPU time of the benchmark thread (the default), which other jobs on
 // a shared machine disturb less than the wall clock; the page faults of a parse are in it.
 #include <benchmark/benchmark.h>
@@ -194,6 +195,19 @@ void BM_Read_Pugixml(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
+// N start tags left open, then N end tags that match none of them ("<a>" * N, "</b>" * N):
+// each end tag is looked up among all the tags still open. The argument is the text's size.
+void BM_Parse_UnendedStartTagsThenLoneEndTags(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)) / 7;
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "<a>";
+  for (int i = 0; i < n; ++i) text += "</b>";
+  CXmlDoc doc;
+  for (auto _ : state) benchmark::DoNotOptimize(doc.SetText(text.c_str()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetComplexityN(n);
+}
+
 // Three sizes, each twice the one before: linear growth doubles the time per step.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(50000)->Arg(100000)->Arg(200000)->ArgName("n");
@@ -212,6 +226,13 @@ BENCHMARK_CAPTURE(BM_Build_Pugixml, values_and_id, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_CXmlDoc)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Read_Pugixml)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+// 16, 64 and 256 KiB: each size four times the one before.
+BENCHMARK(BM_Parse_UnendedStartTagsThenLoneEndTags)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 256 << 10)
+    ->ArgName("bytes")
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // glibc raises its thresholds for returning memory after large blocks are freed, so that a

@@ -24,9 +24,6 @@ bool IsTagNameStart(int c) {
 bool IsBeforeSlash(int c) {
   return c == kNoCharacter || IsXmlWhitespace(c) || c == '"' || c == '\'';
 }
-bool IsNameDelimiter(char c) {
-  return c == ' ' || c == '/' || c == '=' || c == '[' || c == ']';
-}
 
 // Classes of bytes inside tags and text.
 enum TagByte : unsigned char { kPlainByte, kBlank, kEquals, kQuote, kOpen, kClose, kSlash };

@@ -37,6 +37,10 @@ struct NodeInfo {
 // on with one of " /=[]" (so the token "Name" equals "Name" and "Name[0]" but not "Names").
 // With `ignoreCase`, ASCII letters compare without their case.
 bool NameEquals(std::string_view token, std::string_view name, bool ignoreCase = false);
+// The bytes after which a name may go on past a token NameEquals finds equal to it.
+inline bool IsNameDelimiter(char c) {
+  return c == ' ' || c == '/' || c == '=' || c == '[' || c == ']';
+}
 
 class NodeScanner {
  public:

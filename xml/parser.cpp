@@ -1,29 +1,11 @@
 // The parser: matches start and end tags of the scanner's tokens and fills the element
 // index in one pass, tolerating lone end tags and unended start tags.
 #include <string_view>
-#include <vector>
 
+#include "xml/name_stack.h"
 #include "xml/node_scanner.h"
 #include "xml/result_record.h"
 #include "xml/xml_doc.h"
-
-// The names of the start tags still open, innermost last. Names are views into the document
-// text, which does not change while it is parsed.
-class CXmlDoc::NameStack {
- public:
-  struct Entry {
-    std::string_view name;
-    ElementPos element;
-  };
-  NameStack() { m_entries.reserve(7); }
-  void Push(std::string_view name, ElementPos element) { m_entries.push_back({name, element}); }
-  int Depth() const { return static_cast<int>(m_entries.size()); }
-  const Entry& At(int depth) const { return m_entries[depth]; }
-  void DropTo(int depth) { m_entries.resize(depth); }
-
- private:
-  std::vector<Entry> m_entries;
-};
 
 bool CXmlDoc::ParseDocument() {
   SetPosition(0, 0, 0);
@@ -87,8 +69,7 @@ ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
         AppendResult(m_strResult, "tag_not_indexed", nullptr, 0, node.start);
         continue;
       }
-      int depth = open.Depth() - 1;
-      while (depth >= 0 && !scanner.TokenEquals(open.At(depth).name)) --depth;
+      const int depth = open.Find(scanner.Token());
       if (depth < 0) {
         NoteProblem(current);
         AppendFinding("lone_end_tag", scanner.Token(), node.start);

@@ -117,6 +117,42 @@ TEST(Parse, NestedUnendedElementsFlattenInOrder) {
             R"(<unended_start_tag tagname="u1" offset="3" offset2="24"/><root_has_sibling/>)");
 }
 
+// End tags that close a tag far out, past many open ones, or none of them: the tag closed is
+// the innermost whose name the end tag's equals (up to " /=[]"), and a closed tag is never
+// found again.
+TEST(Parse, EndTagsFindTheirStartTagsPastManyOpenOnes) {
+  std::string open12;
+  for (int i = 0; i < 12; ++i) open12 += "<u>";
+  struct Case {
+    std::string text;
+    ElementPos element;  // the element the end tags close
+    std::string markup;  // its extent
+    int loneEndTags;
+  };
+  const Case cases[] = {
+      {"<a=1><ab>" + open12 + "</a>", 1, "<a=1><ab>" + open12 + "</a>", 0},
+      {"<a[0]><a>" + open12 + "</a[0]>", 1, "<a[0]><a>" + open12 + "</a[0]>", 0},
+      {"<a><a>" + open12 + "</a></a>", 2, "<a>" + open12 + "</a>", 0},  // the inner one
+      {"<r>" + open12 + "</b></a[>" + "</r>", 1, "<r>" + open12 + "</b></a[></r>", 2},
+      // The first </a> closes a; the second finds it closed, past as many open tags again.
+      {"<r><a>" + open12 + "</a>" + open12 + "</a></r>", 2, "<a>" + open12 + "</a>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CXmlDoc doc;
+    doc.SetText(c.text.c_str());
+    const XmlDocProbe probe(doc);
+    EXPECT_EQ(probe.Markup(c.element), c.markup);
+    EXPECT_FALSE(probe.Record(c.element).Has(kUnended));
+    int lone = 0;
+    for (std::size_t at = 0; (at = doc.GetResult().find("<lone_end_tag", at)) != std::string::npos;
+         ++at) {
+      ++lone;
+    }
+    EXPECT_EQ(lone, c.loneEndTags);
+  }
+}
+
 TEST(Parse, SyntaxProblemsMarkTheInnermostOpenElement) {
   CXmlDoc doc;
   doc.SetText("<r><a>< x></a><b></b></r>");
