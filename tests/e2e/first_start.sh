@@ -12,7 +12,9 @@ if [ "${#CASE_ARGS[@]}" -gt 0 ]; then
   require_locale "${CASE_ARGS[0]}"
   PROGRAM_LOCALE=${CASE_ARGS[0]}
 fi
-app=$WORK/app
+# A blank and Chinese in the folder's name: the file-manager entries must quote the path, and
+# under GBK its UTF-8 bytes must pass through unchanged.
+app="$WORK/程序 目录"
 install_program "$app"
 start_program "$app"
 pid=$STARTED_PID
