@@ -20,7 +20,6 @@ TEMPLATE_WIDTH=195
 TEMPLATE_HEIGHT=281
 declare -A CONTROLS=(
   [close]="137 73 43 14"
-  [config]="93 73 43 14"
   [server_name]="60 177 126 12"
   [user_name]="60 217 127 12"
 )
