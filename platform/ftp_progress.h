@@ -1,0 +1,44 @@
+// Relays libcurl's progress reports during an upload to the caller's TransferProgress: often
+// enough for a window to repaint from it, never for every buffer sent. Internal to the
+// platform layer.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <exception>
+
+#include "platform/ftp_session.h"
+
+namespace platform::detail {
+
+class ProgressRelay {
+ public:
+  // `callback` may be empty; it must outlive the relay.
+  ProgressRelay(const TransferProgress& callback, long long total)
+      : m_callback(callback), m_total(total) {}
+
+  // libcurl's transfer-info function, with the relay as its data. Non-zero aborts the
+  // transfer: the caller's callback threw.
+  static int OnProgress(void* relay, curl_off_t downloadTotal, curl_off_t downloaded,
+                        curl_off_t uploadTotal, curl_off_t uploaded);
+
+  // Ends the relay after the transfer: a successful one reports the whole size last; an
+  // exception thrown by the callback is thrown again here.
+  void Finish(bool succeeded);
+
+ private:
+  // While bytes move, one call per interval; libcurl's reports while waiting for the server
+  // come about once a second and always pass.
+  static constexpr std::chrono::milliseconds kInterval{100};
+
+  void Report(long long sent);
+
+  const TransferProgress& m_callback;
+  long long m_total;
+  long long m_lastSent = -1;  // -1 until the first report
+  std::chrono::steady_clock::time_point m_lastTime;
+  std::exception_ptr m_error;
+};
+
+}  // namespace platform::detail

@@ -1,0 +1,230 @@
+// The FTP session and connection on libcurl. A connection is one easy handle (the settings)
+// and one multi handle that keeps the control connection for the whole upload. Each operation
+// is one transfer with an absolute address, so the remote folder this client tracks and the
+// one the server is in cannot drift apart, not even when curl has to log in again after the
+// server dropped the connection.
+#include "platform/ftp_session.h"
+
+#include <curl/curl.h>
+
+#include <optional>
+
+#include "platform/ftp_path.h"
+#include "platform/ftp_progress.h"
+#include "platform/ftp_runner.h"
+#include "platform/ftp_source_file.h"
+#include "platform/ftp_url.h"
+
+namespace platform {
+namespace {
+
+struct TimeLimits {
+  long connect = kConnectTimeoutSeconds;
+  long reply = kReplyTimeoutSeconds;
+  long stall = kStallSeconds;
+};
+
+TimeLimits& CurrentTimeLimits() {
+  static TimeLimits limits;
+  return limits;
+}
+
+// Large writes make a big file as fast as the link allows (curl's default is 64 KiB).
+constexpr long kUploadBufferBytes = 512 * 1024;
+
+void InitCurlOnce() {
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (result != CURLE_OK) throw CInternetException(result, curl_easy_strerror(result));
+}
+
+struct CurlCleanup {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
+
+struct SlistFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, SlistFree>;
+
+// Replies and listings are never wanted; without this curl would print them to stdout.
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+  return size * count;
+}
+
+std::string Describe(CURLcode code, const char* detail) {
+  std::string text = curl_easy_strerror(code);
+  if (detail[0] != '\0') text.append(": ").append(detail);
+  return text;
+}
+
+}  // namespace
+
+void SetFtpTimeLimitsForTesting(long connectSeconds, long replySeconds, long stallSeconds) {
+  CurrentTimeLimits() = {connectSeconds, replySeconds, stallSeconds};
+}
+
+struct CFtpConnection::Impl {
+  CurlHandle curl;                // the settings of every operation
+  detail::CurlMulti connection;   // keeps the control connection; destroyed first (QUIT)
+  std::string server;             // "ftp://host:port/"
+  detail::RemotePath folder;      // the remote working folder
+  char error[CURL_ERROR_SIZE]{};  // curl's words on the last failure
+
+  CURLcode Perform() {
+    error[0] = '\0';
+    return detail::RunTransfer(connection.get(), curl.get());
+  }
+  void Configure(const std::string& user, const std::string& password, bool passive);
+  CURLcode LogIn();
+  CURLcode VisitFolder(const detail::RemotePath& target, curl_slist* commandsThere);
+  CURLcode Upload(detail::SourceFile& source, const std::string& name,
+                  const TransferProgress& progress);
+};
+
+// Options that hold for every operation on the connection.
+void CFtpConnection::Impl::Configure(const std::string& user, const std::string& password,
+                                     bool passive) {
+  CURL* h = curl.get();
+  const TimeLimits& limits = CurrentTimeLimits();
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+  // A proxy would turn each operation into a request of its own: no shared connection.
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connect);
+  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.reply);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stall);
+  curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+  curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 1L);  // then PASV when EPSV is refused
+  if (!passive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+  curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Discard);
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, detail::SourceFile::Read);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, detail::ProgressRelay::OnProgress);
+  // No user name: curl logs in as "anonymous", as the framework did.
+  if (!user.empty()) {
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  }
+}
+
+// Connects and logs in: the server's root address with no folder sends no CWD.
+CURLcode CFtpConnection::Impl::LogIn() {
+  curl_easy_setopt(curl.get(), CURLOPT_URL, server.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+  return Perform();
+}
+
+// Moves into `target` (curl sends no CWD when it is already there), then runs
+// `commandsThere`, which may be null.
+CURLcode CFtpConnection::Impl::VisitFolder(const detail::RemotePath& target,
+                                           curl_slist* commandsThere) {
+  CURL* h = curl.get();
+  const std::string address = detail::FolderAddress(server, target);
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);  // a folder address with UPLOAD fails
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTQUOTE, commandsThere);
+  const CURLcode result = Perform();
+  curl_easy_setopt(h, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+  return result;
+}
+
+CURLcode CFtpConnection::Impl::Upload(detail::SourceFile& source, const std::string& name,
+                                      const TransferProgress& progress) {
+  CURL* h = curl.get();
+  detail::ProgressRelay relay(progress, source.Size());
+  const std::string address = detail::FileAddress(server, folder, name);
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);  // also ends NOBODY
+  curl_easy_setopt(h, CURLOPT_READDATA, &source);
+  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.Size()));
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &relay);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  const CURLcode result = Perform();
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
+  curl_easy_setopt(h, CURLOPT_READDATA, static_cast<void*>(nullptr));
+  relay.Finish(result == CURLE_OK);
+  return result;
+}
+
+CFtpConnection::CFtpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+CFtpConnection::~CFtpConnection() = default;
+
+bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
+  if (!m_impl->curl || !detail::IsSendablePath(directory)) return false;
+  detail::RemotePath target = detail::ResolveRemotePath(m_impl->folder, directory);
+  if (m_impl->VisitFolder(target, nullptr) != CURLE_OK) return false;
+  m_impl->folder = std::move(target);
+  return true;
+}
+
+bool CFtpConnection::CreateDirectory(const std::string& name) {
+  if (!m_impl->curl || !detail::IsEntryName(name)) return false;
+  const CurlList mkd(curl_slist_append(nullptr, ("MKD " + name).c_str()));
+  return mkd && m_impl->VisitFolder(m_impl->folder, mkd.get()) == CURLE_OK;
+}
+
+int CFtpConnection::PutFile(const std::string& localPath, const std::string& remoteName,
+                            const TransferProgress& progress) {
+  if (!m_impl->curl || !detail::IsEntryName(remoteName)) return 0;
+  std::optional<detail::SourceFile> source = detail::SourceFile::Open(localPath);
+  if (!source) return 0;
+  return m_impl->Upload(*source, remoteName, progress) == CURLE_OK ? 1 : 0;
+}
+
+void CFtpConnection::Close() {
+  m_impl->connection.reset();
+  m_impl->curl.reset();
+}
+
+std::string CFtpConnection::GetCurrentDirectory() const {
+  return detail::JoinRemotePath(m_impl->folder);
+}
+
+CInternetSession::CInternetSession(std::string agent) : m_agent(std::move(agent)) {}
+
+CInternetSession::~CInternetSession() = default;
+
+std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::string& host,
+                                                                   const std::string& user,
+                                                                   const std::string& password,
+                                                                   int port, bool passive) {
+  if (!detail::IsSendableText(user) || !detail::IsSendableText(password)) {
+    throw CInternetException(CURLE_BAD_FUNCTION_ARGUMENT,
+                             "the user name or password holds CR, LF or NUL");
+  }
+  std::optional<std::string> server = detail::ServerAddress(host, port);
+  if (!server) throw CInternetException(CURLE_URL_MALFORMAT, "not a host and port: " + host);
+  InitCurlOnce();
+  auto impl = std::make_unique<CFtpConnection::Impl>();
+  impl->curl.reset(curl_easy_init());
+  impl->connection.reset(curl_multi_init());
+  if (!impl->curl || !impl->connection) {
+    throw CInternetException(CURLE_OUT_OF_MEMORY, "no client handle");
+  }
+  impl->server = std::move(*server);
+  impl->Configure(user, password, passive);
+  if (const CURLcode result = impl->LogIn(); result != CURLE_OK) {
+    throw CInternetException(result, Describe(result, impl->error));
+  }
+  // Every later address is absolute, so the login folder must be known as an absolute path.
+  const char* entryPath = nullptr;
+  curl_easy_getinfo(impl->curl.get(), CURLINFO_FTP_ENTRY_PATH, &entryPath);
+  if (entryPath == nullptr || entryPath[0] != '/') {
+    throw CInternetException(CURLE_WEIRD_SERVER_REPLY, "the server named no login folder");
+  }
+  impl->folder = detail::ResolveRemotePath({}, entryPath);
+  return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(impl)));
+}
+
+void CInternetSession::Close() {}
+
+}  // namespace platform

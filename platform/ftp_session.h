@@ -1,0 +1,89 @@
+// The FTP client the uploads stand on: a session, one logged-in connection per upload, and
+// the exception a failed connect throws. One control connection serves a whole upload; port
+// and passive mode are given by the caller; transfers are binary. Names and paths go to the
+// server byte for byte as held (any code page); a name or credential holding CR, LF or NUL
+// is refused here and never sent.
+//
+// Time limits (the client's defaults, so that no dead or stalled server hangs the program):
+// connect and log in within kConnectTimeoutSeconds; each reply within
+// kReplyTimeoutSeconds; a transfer that moves less than 1 byte/s for kStallSeconds fails.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+inline constexpr long kConnectTimeoutSeconds = 20;
+inline constexpr long kReplyTimeoutSeconds = 60;
+inline constexpr long kStallSeconds = 60;
+
+// For tests only: replaces the three time limits above (in seconds) for connections opened
+// afterwards, so that time-outs can be tested in seconds rather than minutes.
+void SetFtpTimeLimitsForTesting(long connectSeconds, long replySeconds, long stallSeconds);
+
+// Thrown by CInternetSession::GetFtpConnection on any failure.
+class CInternetException {
+ public:
+  CInternetException(int error, std::string message)
+      : m_dwError(error), m_strMessage(std::move(message)) {}
+  int m_dwError;              // the client's error number
+  std::string m_strMessage;   // what went wrong, for logs and tests; never shown
+};
+
+// Called during PutFile with the bytes sent so far and the file's size, at least once a
+// second while a transfer or a reply is pending (also when nothing moves).
+using TransferProgress = std::function<void(long long sent, long long total)>;
+
+class CFtpConnection {
+ public:
+  ~CFtpConnection();  // closes the connection when still open
+  CFtpConnection(const CFtpConnection&) = delete;
+  CFtpConnection& operator=(const CFtpConnection&) = delete;
+
+  // Changes the remote working directory; `directory` is relative to the current one, or
+  // absolute when it starts with "/". False when the server refuses (the directory stays).
+  bool SetCurrentDirectory(const std::string& directory);
+  // Creates one directory in the current remote directory. False when refused (exists,
+  // forbidden, the connection is gone, ...).
+  bool CreateDirectory(const std::string& name);
+  // Sends the local file to `remoteName` in the current remote directory, binary. Returns 1
+  // on success, 0 on any failure (unreadable file, refused, dropped, stalled).
+  int PutFile(const std::string& localPath, const std::string& remoteName,
+              const TransferProgress& progress = {});
+  // Ends the connection (QUIT); later operations fail.
+  void Close();
+
+  // The remote working directory as this client tracks it (absolute).
+  std::string GetCurrentDirectory() const;
+
+  struct Impl;  // the client library's state
+
+ private:
+  friend class CInternetSession;
+  explicit CFtpConnection(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+};
+
+class CInternetSession {
+ public:
+  // `agent` names the program to servers that ask (unused by FTP, kept for its shape).
+  explicit CInternetSession(std::string agent = {});
+  ~CInternetSession();
+  CInternetSession(const CInternetSession&) = delete;
+  CInternetSession& operator=(const CInternetSession&) = delete;
+
+  // Connects to `host`:`port`, logs in and returns the open connection. Throws
+  // CInternetException on any failure (name, refusal, login, time-out, bad characters).
+  std::unique_ptr<CFtpConnection> GetFtpConnection(const std::string& host,
+                                                   const std::string& user,
+                                                   const std::string& password, int port = 21,
+                                                   bool passive = true);
+  void Close();
+
+ private:
+  std::string m_agent;
+};
+
+}  // namespace platform

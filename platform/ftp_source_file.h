@@ -1,0 +1,37 @@
+// The local file an upload reads: opened only when it is a regular file, owned, and read
+// through libcurl's read function. Internal to the platform layer.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace platform::detail {
+
+class SourceFile {
+ public:
+  // Opens `path` for reading. Nullopt when it cannot be read or is no regular file: a folder
+  // or device must not start a STOR that leaves an empty file behind, and a FIFO would wait
+  // for a writer forever.
+  static std::optional<SourceFile> Open(const std::string& path);
+
+  ~SourceFile();
+  SourceFile(SourceFile&& other) noexcept;
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+  SourceFile& operator=(SourceFile&&) = delete;
+
+  long long Size() const { return m_size; }
+
+  // libcurl's read function, with the file as its data: the next bytes, 0 at the end,
+  // CURL_READFUNC_ABORT when reading fails.
+  static std::size_t Read(char* buffer, std::size_t size, std::size_t count, void* file);
+
+ private:
+  SourceFile(int fd, long long size) : m_fd(fd), m_size(size) {}
+
+  int m_fd;
+  long long m_size;
+};
+
+}  // namespace platform::detail
