@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""A real FTP server on 127.0.0.1 for the FTP client's tests, with scripted faults.
+
+Serves ROOT as the login directory of USER/PASSWORD with pyftpdlib, or runs vsftpd (the
+server most hosts run) with ROOT as the login directory of the anonymous user, who may write
+in ROOT/pub only (vsftpd refuses a writable anonymous root); its configuration is written
+next to ROOT. Meant to run inside a private network namespace (tests/support/in_netns.sh),
+where port 21 is free.
+
+Once the server accepts connections it creates the file given by --ready-file, so a test
+waits for that file instead of sleeping. With --command-log every command line received
+goes to that file as received (bytes unchanged, passwords masked), one per line.
+
+Faults (--fault, pyftpdlib only):
+  refuse-stor   every STOR is answered 550
+  refuse-mkd    every MKD is answered 550
+  stall         a data connection is no longer read after --after bytes of a file
+  die           the server kills itself (every connection drops) at the first STOR after
+                --after files have been received
+"""
+
+import argparse
+import logging
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+HOST = "127.0.0.1"
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--server", choices=["pyftpdlib", "vsftpd"], default="pyftpdlib")
+    parser.add_argument("--root", required=True, help="the login directory")
+    parser.add_argument("--port", type=int, default=21)
+    parser.add_argument("--user", default="tester")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--ready-file", required=True)
+    parser.add_argument("--command-log")
+    parser.add_argument("--fault", default="none",
+                        choices=["none", "refuse-stor", "refuse-mkd", "stall", "die"])
+    parser.add_argument("--after", type=int, default=0, help="bytes (stall) or files (die)")
+    return parser.parse_args()
+
+
+def mark_ready(path):
+    with open(path, "w") as ready:
+        ready.write("listening\n")
+
+
+def handler_class(args):
+    """The command handler: bytes of names pass unchanged, plus the chosen fault."""
+    log = open(args.command_log, "ab", buffering=0) if args.command_log else None
+    received = [0]  # files received by every connection together
+
+    class StallingDTPHandler(DTPHandler):
+        timeout = 30  # a client without a stall limit of its own fails, but not forever
+
+        def handle_read(self):
+            DTPHandler.handle_read(self)
+            if self.tot_bytes_received >= args.after:
+                self.del_channel()  # the socket stays open but is never read again
+
+        handle_read_event = handle_read  # the event loop calls this name
+
+    class Handler(FTPHandler):
+        # Names arrive in any code page: keep their bytes through str and back.
+        unicode_errors = "surrogateescape"
+        if args.fault == "stall":
+            dtp_handler = StallingDTPHandler
+
+        def push(self, s):
+            super(FTPHandler, self).push(s.encode("utf8", "surrogateescape"))
+
+        def pre_process_command(self, line, cmd, arg):
+            if log is not None:
+                shown = "PASS ******" if cmd == "PASS" else line
+                log.write(shown.encode("utf8", "surrogateescape") + b"\n")
+            super().pre_process_command(line, cmd, arg)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.fault == "refuse-stor":
+                return self.respond("550 Uploads are refused here.")
+            if args.fault == "die" and received[0] >= args.after:
+                os.kill(os.getpid(), signal.SIGKILL)
+            return super().ftp_STOR(file, mode)
+
+        def ftp_MKD(self, path):
+            if args.fault == "refuse-mkd":
+                return self.respond("550 Creating folders is refused here.")
+            return super().ftp_MKD(path)
+
+        def on_file_received(self, file):
+            received[0] += 1
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    Handler.authorizer = authorizer
+    Handler.banner = "test server ready"
+    Handler.auth_failed_timeout = 0  # refuse a wrong password at once: tests time failures
+    return Handler
+
+
+def run_pyftpdlib(args):
+    server = FTPServer((HOST, args.port), handler_class(args))
+    mark_ready(args.ready_file)
+    server.serve_forever()
+
+
+VSFTPD_CONF = """\
+listen=YES
+listen_ipv6=NO
+listen_address={host}
+listen_port={port}
+background=NO
+anonymous_enable=YES
+no_anon_password=YES
+local_enable=NO
+write_enable=YES
+anon_upload_enable=YES
+anon_mkdir_write_enable=YES
+anon_umask=022
+anon_root={root}
+secure_chroot_dir={empty}
+seccomp_sandbox=NO
+isolate_network=NO
+xferlog_enable=NO
+"""
+
+
+def run_vsftpd(args):
+    """vsftpd refuses a writable anonymous root, so ROOT stays root's and read-only to the
+    anonymous user, and ROOT/pub is where uploads go."""
+    work = os.path.dirname(os.path.abspath(args.root))
+    empty = os.path.join(work, "vsftpd-empty")
+    os.makedirs(empty, exist_ok=True)
+    os.chmod(args.root, 0o755)
+    pub = os.path.join(args.root, "pub")
+    os.makedirs(pub, exist_ok=True)
+    shutil.chown(pub, "ftp", "ftp")
+    conf = os.path.join(work, "vsftpd.conf")
+    with open(conf, "w") as out:
+        out.write(VSFTPD_CONF.format(host=HOST, port=args.port, root=args.root, empty=empty))
+    server = subprocess.Popen(["vsftpd", conf])
+    # Stopped with SIGTERM or SIGINT, take vsftpd along (the wait below then returns).
+    for stop in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(stop, lambda signum, frame: server.terminate())
+    deadline = time.monotonic() + 10
+    while server.poll() is None and time.monotonic() < deadline:
+        try:
+            socket.create_connection((HOST, args.port), timeout=1).close()
+        except OSError:
+            time.sleep(0.02)
+            continue
+        mark_ready(args.ready_file)
+        sys.exit(server.wait())
+    server.kill()
+    sys.exit("ftp_server.py: vsftpd did not start listening")
+
+
+def main():
+    args = parse_args()
+    if args.server == "vsftpd" and (args.fault != "none" or args.command_log):
+        sys.exit("ftp_server.py: faults and the command log are pyftpdlib's only")
+    logging.basicConfig(level=logging.WARNING)  # errors only; tests read the command log
+    if args.server == "vsftpd":
+        run_vsftpd(args)
+    else:
+        run_pyftpdlib(args)
+
+
+if __name__ == "__main__":
+    main()
