@@ -1,0 +1,360 @@
+// The FTP client against real servers in a private network namespace: logging in, moving
+// between folders, creating folders and sending files byte for byte, refusing what must not
+// be sent, and failing in bounded time when the server stalls or dies.
+#include "platform/ftp_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/bytes.h"
+#include "tests/support/ftp_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::CFtpConnection;
+using platform::CInternetException;
+using platform::CInternetSession;
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<CFtpConnection> Connect(const FtpServer& server) {
+  CInternetSession session;
+  return session.GetFtpConnection(FtpServer::kHost, server.User(), server.Password());
+}
+
+std::string RandomBytes(std::size_t size) {
+  std::mt19937 generator(size);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(generator());
+  return bytes;
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Every progress call of one transfer.
+struct ProgressLog {
+  std::vector<std::pair<long long, long long>> calls;
+  platform::TransferProgress Callback() {
+    return [this](long long sent, long long total) { calls.emplace_back(sent, total); };
+  }
+};
+
+// --- Logging in ---
+
+TEST(FtpConnect, FailuresThrowQuicklyAndRefusedTextIsNeverSent) {
+  FtpServer server;
+  struct Case {
+    const char* what;
+    std::string host, user, password;
+    int port;
+    bool reachesServer;
+  } cases[] = {
+      {"wrong password", "127.0.0.1", "tester", "wrong", 21, true},
+      {"nothing listening", "127.0.0.1", "tester", "secret", 2121, false},
+      {"unknown host", "no-such-host.invalid", "tester", "secret", 21, false},
+      {"port written into the host", "127.0.0.1:21", "tester", "secret", 21, false},
+      {"user written into the host", "tester@127.0.0.1", "tester", "secret", 21, false},
+      {"path written into the host", "127.0.0.1/pub", "tester", "secret", 21, false},
+      {"CR LF in the user name", "127.0.0.1", "tester\r\nDELE x", "secret", 21, false},
+      {"LF in the password", "127.0.0.1", "tester", "sec\nret", 21, false},
+      {"NUL in the password", "127.0.0.1", "tester", std::string("secret\0x", 8), 21, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t commandsBefore = server.Commands().size();
+    const Clock::time_point start = Clock::now();
+    try {
+      CInternetSession().GetFtpConnection(c.host, c.user, c.password, c.port);
+      ADD_FAILURE() << "connected";
+    } catch (const CInternetException& e) {
+      EXPECT_NE(e.m_dwError, 0);
+      EXPECT_FALSE(e.m_strMessage.empty());
+    }
+    EXPECT_LT(SecondsSince(start), 5.0);
+    if (!c.reachesServer) {
+      EXPECT_EQ(server.Commands().size(), commandsBefore);
+    }
+  }
+}
+
+// --- The same operations against both servers ---
+
+class FtpOperations : public ::testing::TestWithParam<FtpServer::Kind> {
+ protected:
+  FtpServer m_server{{.kind = GetParam()}};
+  TempDir m_local;
+};
+
+TEST_P(FtpOperations, FoldersAreEnteredOnlyWhenTheServerAgrees) {
+  auto ftp = Connect(m_server);
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/");
+  ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub");
+
+  EXPECT_FALSE(ftp->SetCurrentDirectory("missing"));
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub");
+  EXPECT_EQ(ftp->PutFile(m_local.Write("f", "stays"), "f"), 1);
+  EXPECT_EQ(m_server.Read("pub/f"), "stays");
+
+  EXPECT_TRUE(ftp->CreateDirectory("d"));
+  EXPECT_FALSE(ftp->CreateDirectory("d"));  // exists
+  EXPECT_TRUE(ftp->SetCurrentDirectory("d"));
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub/d");
+  EXPECT_TRUE(ftp->SetCurrentDirectory(".."));
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub");
+  EXPECT_TRUE(ftp->SetCurrentDirectory("/pub/d"));
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub/d");
+  EXPECT_TRUE(ftp->SetCurrentDirectory("/"));
+  EXPECT_EQ(ftp->GetCurrentDirectory(), "/");
+}
+
+TEST_P(FtpOperations, FolderWalkPutsEveryFileInItsFolder) {
+  auto ftp = Connect(m_server);
+  ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  const std::string file = m_local.Write("file", "x");
+  // What a folder upload does: create, enter, send, come back up, go on.
+  ASSERT_TRUE(ftp->CreateDirectory("top"));
+  ASSERT_TRUE(ftp->SetCurrentDirectory("top"));
+  ASSERT_TRUE(ftp->CreateDirectory("sub"));
+  ASSERT_TRUE(ftp->SetCurrentDirectory("sub"));
+  EXPECT_EQ(ftp->PutFile(file, "in-sub"), 1);
+  EXPECT_TRUE(ftp->SetCurrentDirectory(".."));
+  EXPECT_EQ(ftp->PutFile(file, "in-top"), 1);
+  EXPECT_TRUE(ftp->SetCurrentDirectory(".."));
+  EXPECT_EQ(ftp->PutFile(file, "in-pub"), 1);
+  EXPECT_TRUE(m_server.Exists("pub/top/sub/in-sub"));
+  EXPECT_TRUE(m_server.Exists("pub/top/in-top"));
+  EXPECT_TRUE(m_server.Exists("pub/in-pub"));
+}
+
+TEST_P(FtpOperations, FilesArriveByteForByteUnderTheirExactNames) {
+  struct Case {
+    const char* what;
+    std::string name, bytes;
+  } cases[] = {
+      {"empty file", "empty.bin", ""},
+      {"more than 1 MiB", "large.bin", RandomBytes(1024 * 1024 + 7)},
+      {"GBK name with a blank", "\xD6\xD0\xCE\xC4 \xC3\xFB.txt", "gbk"},
+      {"UTF-8 name with blanks", Utf8(u8"中文 名字 .txt"), "utf-8"},
+      {"address characters in the name", "a;type=a?b#c%41+d&e.txt", "literal"},
+  };
+  auto ftp = Connect(m_server);
+  ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string local = m_local.Write("source" + std::to_string(n++), c.bytes);
+    ASSERT_EQ(ftp->PutFile(local, c.name), 1);
+    ASSERT_TRUE(m_server.Exists("pub/" + c.name)) << Hex(c.name);
+    EXPECT_TRUE(m_server.Read("pub/" + c.name) == c.bytes);
+  }
+}
+
+TEST_P(FtpOperations, FolderNamesInAnyCodePageAreCreatedAndEntered) {
+  auto ftp = Connect(m_server);
+  ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  for (const std::string& name :
+       {std::string("\xD6\xD0 \xCE\xC4"), Utf8(u8"文件 夹"), std::string("a;b?c#d%25")}) {
+    SCOPED_TRACE(Hex(name));
+    ASSERT_TRUE(ftp->CreateDirectory(name));
+    ASSERT_TRUE(ftp->SetCurrentDirectory(name));
+    EXPECT_EQ(ftp->PutFile(m_local.Write("f", "in"), "f"), 1);
+    EXPECT_EQ(m_server.Read("pub/" + name + "/f"), "in");
+    ASSERT_TRUE(ftp->SetCurrentDirectory(".."));
+  }
+}
+
+TEST_P(FtpOperations, SmallFilesFollowEachOtherWithoutWaiting) {
+  // With a fast server, curl's own blocking call slept a second before most uploads.
+  auto ftp = Connect(m_server);
+  ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  const std::string file = m_local.Write("small", "tiny");
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(ftp->PutFile(file, std::to_string(i)), 1);
+  EXPECT_LT(SecondsSince(start), 1.0);  // a few milliseconds each
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpOperations,
+                         ::testing::Values(FtpServer::Kind::kPyftpdlib, FtpServer::Kind::kVsftpd),
+                         [](const auto& info) {
+                           return info.param == FtpServer::Kind::kVsftpd ? "vsftpd" : "pyftpdlib";
+                         });
+
+// --- What is refused before anything is sent ---
+
+TEST(FtpRefusals, NamesThatWouldSplitACommandOrAddressAnotherFolderAreNeverSent) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool validPath;  // "." and ".." are fine as a folder to change to
+  } cases[] = {
+      {"CR LF and a command", "a\r\nDELE x", false},
+      {"LF", "a\nb", false},
+      {"CR", "a\rb", false},
+      {"NUL", std::string("a\0b", 3), false},
+      {"another control byte", "a\tb", false},
+      {"empty", "", true},
+      {"dot", ".", true},
+      {"dot dot", "..", true},
+  };
+  FtpServer server;
+  TempDir local;
+  const std::string file = local.Write("f", "data");
+  auto ftp = Connect(server);
+  ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  const std::size_t commandsBefore = server.Commands().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ftp->CreateDirectory(c.name));
+    EXPECT_EQ(ftp->PutFile(file, c.name), 0);
+    if (!c.validPath) {
+      EXPECT_FALSE(ftp->SetCurrentDirectory(c.name));
+    }
+    EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub");
+  }
+  EXPECT_EQ(server.Commands().size(), commandsBefore);
+  EXPECT_EQ(std::filesystem::directory_iterator(server.Root() + "/pub"),
+            std::filesystem::directory_iterator());
+}
+
+TEST(FtpRefusals, LocalFilesThatCannotBeSentStartNoUpload) {
+  FtpServer server;
+  TempDir local;
+  std::filesystem::create_directory(local.Path("folder"));
+  ASSERT_EQ(mkfifo(local.Path("fifo").c_str(), 0600), 0);
+  auto ftp = Connect(server);
+  const std::size_t commandsBefore = server.Commands().size();
+  for (const char* name : {"missing", "folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(ftp->PutFile(local.Path(name), "remote"), 0);
+    EXPECT_LT(SecondsSince(start), 2.0);  // a FIFO without a writer must not block
+  }
+  EXPECT_EQ(server.Commands().size(), commandsBefore);
+  EXPECT_FALSE(server.Exists("remote"));
+}
+
+// --- The server says no ---
+
+TEST(FtpServerRefuses, RefusedUploadIsZero) {
+  FtpServer server({.fault = "refuse-stor"});
+  TempDir local;
+  auto ftp = Connect(server);
+  EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 0);
+  EXPECT_FALSE(server.Exists("f"));
+  EXPECT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));  // the connection goes on
+}
+
+TEST(FtpServerRefuses, RefusedFolderIsFalseAndTheConnectionGoesOn) {
+  FtpServer server({.fault = "refuse-mkd"});
+  TempDir local;
+  auto ftp = Connect(server);
+  EXPECT_FALSE(ftp->CreateDirectory("d"));
+  EXPECT_FALSE(server.Exists("d"));
+  EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 1);
+  EXPECT_EQ(server.Read("f"), "data");
+}
+
+// --- Progress, stalls and dead servers ---
+
+TEST(FtpProgress, CallsArriveAndEndAtTheFileSize) {
+  FtpServer server;
+  TempDir local;
+  auto ftp = Connect(server);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{3 * 1024 * 1024 + 1}}) {
+    SCOPED_TRACE(size);
+    ProgressLog progress;
+    ASSERT_EQ(ftp->PutFile(local.Write("f", RandomBytes(size)), "f", progress.Callback()), 1);
+    ASSERT_FALSE(progress.calls.empty());
+    long long previous = 0;
+    for (const auto& [sent, total] : progress.calls) {
+      EXPECT_EQ(total, static_cast<long long>(size));
+      EXPECT_GE(sent, previous);
+      previous = sent;
+    }
+    EXPECT_EQ(progress.calls.back().first, static_cast<long long>(size));
+  }
+}
+
+TEST(FtpStall, StalledTransferFailsWithinTheStallLimitAndReportsWhileWaiting) {
+  constexpr long kStall = 2;
+  platform::SetFtpTimeLimitsForTesting(5, 5, kStall);
+  FtpServer server({.fault = "stall", .after = 1024 * 1024});
+  TempDir local;
+  // A sparse file beyond 4 GiB: sizes must not be cut to 32 bits anywhere.
+  const long long size = (4LL << 30) + 7;
+  std::filesystem::resize_file(local.Write("huge", ""), size);
+  auto ftp = Connect(server);
+  ProgressLog progress;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(ftp->PutFile(local.Path("huge"), "huge", progress.Callback()), 0);
+  // curl measures its speed over the last few seconds, so the limit is reached a few
+  // seconds after the last byte moved.
+  EXPECT_LT(SecondsSince(start), kStall + 8.0);
+  ASSERT_FALSE(progress.calls.empty());
+  for (const auto& call : progress.calls) EXPECT_EQ(call.second, size);
+  const long long stalledAt = progress.calls.back().first;
+  EXPECT_LT(stalledAt, size);
+  int whileWaiting = 0;
+  for (const auto& call : progress.calls) whileWaiting += call.first == stalledAt;
+  EXPECT_GE(whileWaiting, 2);
+}
+
+TEST(FtpDeadServer, OperationsAfterTheServerDiedFailWithoutHanging) {
+  FtpServer server({.fault = "die", .after = 2});
+  TempDir local;
+  auto ftp = Connect(server);
+  ASSERT_TRUE(ftp->CreateDirectory("d"));
+  EXPECT_EQ(ftp->PutFile(local.Write("1", "one"), "1"), 1);
+  EXPECT_EQ(ftp->PutFile(local.Write("2", "two"), "2"), 1);
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(ftp->PutFile(local.Write("3", "three"), "3"), 0);  // the server dies here
+  EXPECT_FALSE(ftp->SetCurrentDirectory("d"));
+  EXPECT_FALSE(ftp->CreateDirectory("e"));
+  EXPECT_EQ(ftp->PutFile(local.Path("1"), "4"), 0);
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_EQ(server.Read("1"), "one");
+  EXPECT_EQ(server.Read("2"), "two");
+}
+
+TEST(FtpClose, LaterOperationsFail) {
+  FtpServer server;
+  TempDir local;
+  auto ftp = Connect(server);
+  ftp->Close();
+  EXPECT_EQ(server.Commands().back(), "QUIT");
+  EXPECT_FALSE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+  EXPECT_FALSE(ftp->CreateDirectory("d"));
+  EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 0);
+  EXPECT_EQ(server.Commands().back(), "QUIT");
+}
+
+// --- Commands per file: what a folder of many small files costs ---
+
+TEST(FtpCommands, SmallFilesInOneFolderCostOnePassiveRequestAndOneStoreEach) {
+  FtpServer server;
+  TempDir local;
+  const std::string file = local.Write("small", "tiny");
+  auto ftp = Connect(server);
+  const std::size_t loginCommands = server.Commands().size();
+  ASSERT_TRUE(ftp->CreateDirectory("d"));
+  ASSERT_TRUE(ftp->SetCurrentDirectory("d"));
+  for (const char* name : {"a", "b", "c"}) ASSERT_EQ(ftp->PutFile(file, name), 1);
+  ASSERT_TRUE(ftp->SetCurrentDirectory(".."));
+  const std::vector<std::string> all = server.Commands();
+  const std::vector<std::string> walk(all.begin() + loginCommands, all.end());
+  EXPECT_EQ(walk, (std::vector<std::string>{"CWD /", "MKD d", "CWD /d", "EPSV", "TYPE I", "STOR a",
+                                            "EPSV", "STOR b", "EPSV", "STOR c", "CWD /"}));
+}
+
+}  // namespace
