@@ -4,6 +4,9 @@
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "platform/data_exchange.h"
 #include "platform/message_box.h"
@@ -24,7 +28,9 @@
 namespace platform {
 namespace {
 
-// Windows' multi-line edits use CR LF; Qt's plain text uses LF.
+constexpr char kRawTextProperty[] = "quillarkRawText";
+
+// The program's texts break lines with CR LF as often as with LF; Qt's plain text uses LF.
 QString ToEditText(const std::string& text) {
   QString result = ToQString(text);
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -173,7 +179,7 @@ void CDialog::ConnectNotifications(int id, QWidget* widget) {
 }
 
 void CDialog::SendNotify(int id, Notify code) {
-  if (m_exchangeDepth > 0) return;
+  if (m_exchangeDepth > 0 || m_busy) return;
   if (OnNotify(id, code) || code != Notify::kClicked) return;
   if (id == IDOK) OnOK();
   if (id == IDCANCEL) OnCancel();
@@ -234,7 +240,11 @@ void CDialog::SetDlgItemText(int id, const std::string& text) {
   ++m_exchangeDepth;
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(ToQString(text));
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) edit->setPlainText(ToEditText(text));
-  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ToQString(text));
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    // Shown with LF line breaks; read back exactly as set.
+    label->setText(ToEditText(text));
+    label->setProperty(kRawTextProperty, QByteArray::fromStdString(text));
+  }
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(ToQString(text));
   if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(ToQString(text));
   --m_exchangeDepth;
@@ -246,7 +256,10 @@ std::string CDialog::GetDlgItemText(int id) const {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
     return FromQString(edit->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
   }
-  if (auto* label = qobject_cast<QLabel*>(widget)) return FromQString(label->text());
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    const QVariant raw = label->property(kRawTextProperty);
+    return raw.isValid() ? raw.toByteArray().toStdString() : FromQString(label->text());
+  }
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) return FromQString(button->text());
   if (auto* box = qobject_cast<QGroupBox*>(widget)) return FromQString(box->title());
   return {};
@@ -334,7 +347,7 @@ void CDialog::accept() {
 }
 
 void CDialog::contextMenuEvent(QContextMenuEvent* event) {
-  if (m_systemMenu.IsEmpty()) return QDialog::contextMenuEvent(event);
+  if (m_systemMenu.IsEmpty() || m_busy) return QDialog::contextMenuEvent(event);
   QMenu menu(this);
   for (const CSystemMenu::Item& item : m_systemMenu.Items()) {
     if (item.commandId == 0) {
@@ -352,6 +365,27 @@ QButtonGroup* CDialog::RadioGroupOf(int id) const {
     if (group->button(id) != nullptr) return group;
   }
   return nullptr;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void CDialog::SetBusy(bool busy) {
+  m_busy = busy;
+}
+
+void CDialog::ServiceWindow() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CDialog::WaitServicingWindow(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  for (qint64 left = milliseconds; left > 0; left = milliseconds - clock.elapsed()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                    static_cast<int>(std::min<qint64>(left, 50)));
+  }
 }
 
 }  // namespace platform

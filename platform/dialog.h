@@ -113,6 +113,15 @@ class CDialog : public QDialog {
   // The radio group holding button `id`, or null.
   QButtonGroup* RadioGroupOf(int id) const;
 
+  // While busy (an upload runs inside a handler) no notification, Cancel command or menu of
+  // the user's reaches the dialog; the window keeps painting through ServiceWindow.
+  void SetBusy(bool busy);
+  bool IsBusy() const { return m_busy; }
+  // Paints and handles pending events other than the user's input, then returns.
+  void ServiceWindow();
+  // Waits `milliseconds` while servicing the window the same way.
+  void WaitServicingWindow(int milliseconds);
+
   // Raises control `id`'s notification as the framework would; the Cancel command (Esc, the
   // close box) is Notify::kClicked of IDCANCEL.
   void SendNotify(int id, Notify code);
@@ -147,7 +156,8 @@ QIcon IconFromXpm(std::initializer_list<const char* const*> images);
   const DialogTemplate& m_template;
   DialogBaseUnits m_baseUnits{};
   bool m_built = false;
-  int m_exchangeDepth = 0;  // notifications are not dispatched while values are exchanged
+  int m_exchangeDepth = 0;
+  bool m_busy = false;  // notifications are not dispatched while values are exchanged
   int m_focusedId = kNoControlId;  // the edit that was last told it has the focus
   std::map<int, QWidget*> m_controls;
   std::vector<QButtonGroup*> m_radioGroups;

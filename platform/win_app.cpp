@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "platform/clipboard.h"
 #include "platform/module_path.h"
 
 namespace platform {
@@ -59,6 +60,7 @@ int AfxWinMain(int argc, char** argv) {
   if (app == nullptr) return 1;
   app->m_strCmdLine = JoinCommandLineRemainder(argc, argv);
   app->InitInstance();
+  KeepClipboardUntilTaken();
   return g_exitCode;
 }
 
