@@ -2,12 +2,17 @@
 // commands of upload mode: "关闭", the timers and the about item.
 #include "app/uploader_dlg.h"
 
+#include <sys/stat.h>
+
+#include "app/uploader_app.h"
+
 #include "config/config_file.h"
 #include "config/uploader_config.h"
 #include "platform/codepage.h"
 #include "res/app_icon.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
+#include "ui/error_list_dlg.h"
 
 using platform::Notify;
 
@@ -35,6 +40,7 @@ void CUploaderDlg::DoDataExchange(platform::CDataExchange* pDX) {
 bool CUploaderDlg::OnNotify(int id, Notify code) {
   static const platform::MessageMapEntry<CUploaderDlg> kMessageMap[] = {
       {IDCANCEL, Notify::kClicked, &CUploaderDlg::ToggleConfigMode},
+      {IDC_ERROR_LIST, Notify::kClicked, &CUploaderDlg::OnShowErrorList},
       {IDC_FILE_CLOSE_NOW, Notify::kClicked, &CUploaderDlg::OnFileCloseNow},
       {IDC_FILE_WAIT, Notify::kClicked, &CUploaderDlg::OnFileWait},
       {IDC_FILE_DELAY, Notify::kChange, &CUploaderDlg::OnFileDelayChange},
@@ -66,9 +72,33 @@ void CUploaderDlg::OnTimer(int id) {
   if (id == kUploadTimer) {
     // One shot: stopped before anything else so that it cannot fire again.
     KillTimer(kUploadTimer);
+    StartUpload();
   } else if (id == kCountdownTimer) {
     CountDownOneStep();
   }
+}
+
+// The whole upload runs inside this handler; the window keeps painting, but nothing the user
+// does reaches it until the upload has ended. A path that names nothing takes the file branch
+// and ends in its failure text.
+void CUploaderDlg::StartUpload() {
+  struct stat info {};
+  const bool isFolder = stat(g_strUploadPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  SetBusy(true);
+  if (isFolder) {
+    RunFolderUpload();
+  } else {
+    UploadFile();
+  }
+  SetBusy(false);
+}
+
+// "查看错误列表": the buttons of upload mode come back, and the list opens once.
+void CUploaderDlg::OnShowErrorList() {
+  ShowDlgItem(IDC_ERROR_LIST, false);
+  ShowDlgItem(IDOK, true);
+  ShowDlgItem(IDCANCEL, true);
+  ShowErrorList();
 }
 
 void CUploaderDlg::OnSysCommand(int commandId) {

@@ -5,12 +5,14 @@
 
 #include <QIcon>
 #include <QRect>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/data_exchange.h"
 #include "platform/dialog.h"
-
-class CFtpConnection;
+#include "platform/ftp_session.h"
+#include "upload/folder_walk.h"
 
 // The result text shown during the countdown and the seconds left.
 extern std::string g_strFinalMessage;
@@ -28,6 +30,16 @@ class CUploaderDlg : public platform::CDialog {
   void SetConfigLayout(bool expanded);
   // Opens or closes the configuration mode (button 2, Esc and the close box).
   void ToggleConfigMode();
+
+  // The uploads (upload/): connecting to server entry 0, one file, one folder tree.
+  // True when m_pFtpConnection is open (the default directory was requested).
+  bool OpenConnection();
+  void CloseConnection();
+  void UploadFile();
+  void RunFolderUpload();
+  void CountFolderTree(const std::string& path);
+  void OpenFolderRoot(const std::string& path);
+  void UploadFolderTree(const std::string& path);
 
   // Timer ids: the upload's start and the countdown.
   static constexpr int kUploadTimer = 1;
@@ -49,6 +61,17 @@ class CUploaderDlg : public platform::CDialog {
   void LoadOrCreateConfiguration();
   void RunFirstStart();
   void CountDownOneStep();
+  void StartUpload();
+  void OnShowErrorList();
+
+  // Upload steps.
+  void SetStatusText(const std::string& text);  // active code page
+  void UploadFolderEntry(const FolderEntry& entry);
+  void UploadFolderFile(const FolderEntry& entry);
+  void EnterSubfolder(const FolderEntry& entry);
+  void ListUnreachableFiles(const std::string& path);
+  void ShowFolderSummary(long long seconds);
+  void ShowUploadProgress(long long sentOfCurrentFile);
 
   // Configuration mode: filling the fields, the delay check and the field handlers.
   void FillConfigFields();
@@ -75,7 +98,10 @@ class CUploaderDlg : public platform::CDialog {
   void OnWait(int& closeMode, const unsigned& delay, int& delaySetting, platform::CEdit& delayEdit);
   bool IsPlaceholderOrEmpty() const;
 
-  CFtpConnection* m_pFtpConnection = nullptr;
+  std::unique_ptr<platform::CFtpConnection> m_pFtpConnection;
+  platform::CInternetSession m_session;
+  bool m_bConnectRaised = false;              // the last connect threw
+  std::vector<FolderIdentity> m_walkedFolders;  // the folders being walked, outermost first
   platform::CProgressCtrl m_progressSize;
   platform::CProgressCtrl m_progressFiles;
   platform::CEdit m_editFolderDelay;

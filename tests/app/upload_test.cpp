@@ -1,0 +1,296 @@
+// Uploads from the main window against a real FTP server on 127.0.0.1:21 (each test runs in
+// a private network namespace): the files on the server read back byte for byte, the status
+// texts, the link on the clipboard, the countdown, and every failure ending without a hang.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "config/config_file.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/ftp_server.h"
+#include "ui/error_list_dlg.h"
+#include "upload/upload_stats.h"
+#include "upload/upload_texts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUploadLimitMs = 30000;
+
+class UploadTest : public MainWindowTest {
+ protected:
+  UploadTest() {
+    platform::SetFtpTimeLimitsForTesting(5, 5, 3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  }
+  ~UploadTest() override {
+    platform::SetFtpTimeLimitsForTesting(platform::kConnectTimeoutSeconds,
+                                         platform::kReplyTimeoutSeconds, platform::kStallSeconds);
+  }
+
+  // Server entry 0 points at the test server (or at nothing listening when there is none).
+  void Configure(const std::string& directory = FtpServer::kWritable, int fileDelay = 0,
+                 int folderDelay = 0) {
+    ServerEntry server;
+    server.FTPServerName = "test";
+    server.FTPServerAddr = FtpServer::kHost;
+    server.UserName = m_server ? m_server->User() : "tester";
+    server.Password = m_server ? m_server->Password() : "secret";
+    server.DefaultDirectory = directory;
+    server.HTTPAddr = "www.test";
+    UploaderConfig.servers[0] = server;
+    UploaderConfig.FileFinishDelayTime = fileDelay;
+    UploaderConfig.FolderFinishDelayTime = folderDelay;
+    UploaderConfig.ServerNum = 1;
+    SaveConfigurationTo(m_folder.Path("VuzeveduRuz.xml"));
+  }
+
+  void StartServer(FtpServer::Options options = {}) { m_server.emplace(options); }
+
+  // A local file or folder tree under the test's folder.
+  std::string MakeFile(const std::string& relative, const std::string& bytes) {
+    const std::string path = m_folder.Path("local/" + relative);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Starts the program on `path` and waits until the upload has ended (the dialog is no
+  // longer busy after its first timer tick).
+  void Upload(const std::string& path) {
+    g_strUploadPath = path;
+    Start();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !Dialog().HasTimer(CUploaderDlg::kUploadTimer) && !Dialog().IsBusy(); },
+        kUploadLimitMs));
+  }
+
+  std::string Clipboard() {
+    return platform::ActiveToUtf8(platform::FromQString(QGuiApplication::clipboard()->text()));
+  }
+  bool CountdownRunning() { return Dialog().HasTimer(CUploaderDlg::kCountdownTimer); }
+
+  // True when `list` is exactly `entries` joined in some order (the file system decides
+  // the order of a folder's entries).
+  static bool IsListOf(const std::string& list, std::vector<std::string> entries) {
+    std::size_t total = 0;
+    for (const std::string& entry : entries) {
+      if (list.find(entry) == std::string::npos) return false;
+      total += entry.size();
+    }
+    return total == list.size();
+  }
+
+  std::optional<FtpServer> m_server;
+};
+
+TEST_F(UploadTest, SingleFileArrivesWholeAndItsLinkIsOnTheClipboard) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"图片 与 空格.bin", std::string(1536 * 1024 + 7, '\xA5')},
+      {"empty", ""},
+  };
+  StartServer();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Configure(FtpServer::kWritable, 2);
+    m_quitAfterMs = -1;
+    Upload(MakeFile(c.name, c.bytes));
+    EXPECT_EQ(m_server->Read(std::string("pub/") + c.name), c.bytes);
+    EXPECT_EQ(Status().rfind(std::string("文件“") + c.name + "”上传成功！\r\n文件大小【", 0), 0u)
+        << Status();
+    EXPECT_EQ(Clipboard(), std::string("http://www.test/pub/") + c.name);
+    EXPECT_TRUE(CountdownRunning());
+  }
+}
+
+TEST_F(UploadTest, DelayZeroQuitsAtOnceWithTheLinkInPlace) {
+  StartServer();
+  Configure(FtpServer::kWritable, 0);
+  Upload(MakeFile("a.txt", "abc"));
+  WaitForQuit(1000);
+  EXPECT_GE(m_quitAfterMs, 0);
+  EXPECT_EQ(Clipboard(), "http://www.test/pub/a.txt");
+}
+
+TEST_F(UploadTest, MissingDefaultDirectoryUploadsIntoTheLoginDirectory) {
+  StartServer();
+  Configure("no/such/dir");
+  Upload(MakeFile("a.txt", "abc"));
+  EXPECT_EQ(m_server->Read("a.txt"), "abc");
+  EXPECT_EQ(Clipboard(), "http://www.test/no/such/dir/a.txt");
+}
+
+// Each failure leaves its text, no countdown and nothing on the clipboard.
+TEST_F(UploadTest, SingleFileFailuresEndWithTheirText) {
+  const struct {
+    const char* what;
+    const char* fault;  // nullptr: no server at all
+    std::string password;
+    std::string (*status)();
+  } kCases[] = {
+      {"nothing listening", nullptr, "secret", NoConnectionText},
+      {"wrong password", "none", "wrong", NoConnectionText},
+      {"refused upload", "refuse-stor", "", [] { return FileFailedText("a.txt"); }},
+  };
+  const std::string path = MakeFile("a.txt", "abc");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    m_server.reset();
+    if (c.fault != nullptr) StartServer({FtpServer::Kind::kPyftpdlib, c.fault, 0});
+    Configure();
+    if (!c.password.empty()) {
+      UploaderConfig.servers[0].Password = c.password;
+      SaveConfigurationTo(m_folder.Path("VuzeveduRuz.xml"));
+    }
+    Upload(path);
+    EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), c.status());
+    EXPECT_FALSE(CountdownRunning());
+    EXPECT_EQ(Clipboard(), "before");
+    EXPECT_TRUE(Item(IDOK)->isVisible());
+  }
+}
+
+TEST_F(UploadTest, PathNamingNothingFailsAsAFile) {
+  StartServer();
+  Configure();
+  Upload(m_folder.Path("\"quoted path\""));
+  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\""));
+}
+
+TEST_F(UploadTest, StalledServerEndsTheTransferWithTheFailureText) {
+  StartServer({FtpServer::Kind::kPyftpdlib, "stall", 64 * 1024});
+  Configure();
+  const std::string path = MakeFile("big.bin", std::string(4 << 20, 'x'));
+  m_clock.restart();
+  Upload(path);
+  EXPECT_LT(m_clock.elapsed(), 20000);
+  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("big.bin"));
+}
+
+// A tree with an empty subfolder, a hidden file and Chinese names is recreated exactly.
+class FolderUploadTest : public UploadTest {
+ protected:
+  std::string MakeTree() {
+    MakeFile("树 根/a.bin", std::string(2048, 'a'));
+    MakeFile("树 根/子 目录/.hidden", std::string(2048, 'h'));
+    fs::create_directories(m_folder.Path("local/树 根/空"));
+    return m_folder.Path("local/树 根");
+  }
+  bool ErrorListOffered() {
+    return Item(IDC_ERROR_LIST)->isVisible() && !Item(IDOK)->isVisible() &&
+           !Item(IDCANCEL)->isVisible();
+  }
+};
+
+TEST_F(FolderUploadTest, TreeIsRecreatedAndTheCountdownStarts) {
+  StartServer();
+  Configure(FtpServer::kWritable, 2, 10);
+  Upload(MakeTree());
+  EXPECT_EQ(m_server->Read("pub/树 根/a.bin"), std::string(2048, 'a'));
+  EXPECT_EQ(m_server->Read("pub/树 根/子 目录/.hidden"), std::string(2048, 'h'));
+  EXPECT_TRUE(fs::is_directory(m_server->Root() + "/pub/树 根/空"));
+  EXPECT_EQ(UploadStats.nFiles, 2);
+  EXPECT_EQ(UploadStats.nFolders, 3);  // the top folder counts
+  EXPECT_EQ(UploadStats.nFailed, 0);
+  EXPECT_EQ(Status().rfind("所有文件上传成功！\r\n成功上传【2】个\r\n上传文件大小【4KB】", 0), 0u)
+      << Status();
+  EXPECT_TRUE(CountdownRunning());
+  const auto* files = qobject_cast<QProgressBar*>(Item(IDC_PROGRESS_FILES));
+  const auto* size = qobject_cast<QProgressBar*>(Item(IDC_PROGRESS_SIZE));
+  EXPECT_EQ(files->value(), files->maximum());
+  EXPECT_EQ(size->value(), 4);
+}
+
+// The second upload finds the top folder and puts the contents into the default directory;
+// the third finds those subfolders and lists each, uploading into them all the same.
+TEST_F(FolderUploadTest, RepeatedUploadsOfTheSameFolder) {
+  StartServer();
+  Configure();
+  const std::string tree = MakeTree();
+  Upload(tree);
+  Upload(tree);
+  EXPECT_EQ(UploadStats.nFailed, 0);
+  EXPECT_EQ(m_server->Read("pub/a.bin"), std::string(2048, 'a'));
+  EXPECT_TRUE(fs::is_directory(m_server->Root() + "/pub/子 目录"));
+  Upload(tree);
+  EXPECT_EQ(UploadStats.nFailed, 2);
+  EXPECT_EQ(UploadStats.nSucceeded, 2);
+  EXPECT_TRUE(ErrorListOffered());
+  EXPECT_TRUE(IsListOf(g_strErrorList, {CreateFolderEntry("子 目录"), CreateFolderEntry("空")}))
+      << g_strErrorList;
+}
+
+TEST_F(FolderUploadTest, RefusedFoldersKeepTheirFilesOutOfTheWrongDirectory) {
+  StartServer({FtpServer::Kind::kPyftpdlib, "refuse-mkd", 0});
+  Configure();
+  Upload(MakeTree());
+  // The top folder's contents go into the default directory; the subfolder that could not
+  // be created (nor entered) keeps its file off the server, and that file is listed.
+  EXPECT_EQ(m_server->Read("pub/a.bin"), std::string(2048, 'a'));
+  EXPECT_FALSE(m_server->Exists("pub/.hidden"));
+  EXPECT_TRUE(IsListOf(g_strErrorList, {CreateFolderEntry("子 目录") + FileFailedEntry(".hidden"),
+                                         CreateFolderEntry("空")}))
+      << g_strErrorList;
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+TEST_F(FolderUploadTest, ServerGoneMidUploadEndsWithoutAHang) {
+  for (int i = 0; i < 6; ++i) MakeFile("树 根/f" + std::to_string(i), "data");
+  StartServer({FtpServer::Kind::kPyftpdlib, "die", 2});
+  Configure();
+  m_clock.restart();
+  Upload(m_folder.Path("local/树 根"));
+  EXPECT_LT(m_clock.elapsed(), 20000);
+  EXPECT_EQ(UploadStats.nSucceeded, 2);
+  EXPECT_EQ(UploadStats.nFailed, 4);
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+TEST_F(FolderUploadTest, NoConnectionListsEveryFile) {
+  Configure();
+  Upload(MakeTree());
+  EXPECT_EQ(g_strErrorList,
+            ConnectEntry() + ConnectionExpiredEntry() + ConnectionExpiredEntry());
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+// The error list opens once, with its header, and the upload-mode buttons come back.
+TEST_F(FolderUploadTest, ErrorListShowsTheFailuresUnderTheHeader) {
+  StartServer({FtpServer::Kind::kPyftpdlib, "refuse-stor", 0});
+  Configure();
+  Upload(MakeTree());
+  // The window is looked for until it is up: clicking may run events before it opens.
+  std::string shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&shown, &poll] {
+    CErrorListDlg* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) dialog = dialog ? dialog : dynamic_cast<CErrorListDlg*>(window);
+    }
+    if (dialog == nullptr) return;
+    poll.stop();
+    shown = dialog->GetDlgItemText(IDC_ERRORLIST_TEXT);
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_ERRORLIST_BUTTON)->isVisible());
+    dialog->EndDialog(platform::IDCANCEL);
+  });
+  poll.start(10);
+  Click(IDC_ERROR_LIST);
+  ASSERT_EQ(shown.rfind(ErrorListHeader(), 0), 0u);
+  EXPECT_TRUE(IsListOf(shown.substr(ErrorListHeader().size()),
+                       {FileFailedEntry("a.bin"), FileFailedEntry(".hidden")}))
+      << shown;
+  EXPECT_TRUE(Item(IDOK)->isVisible());
+  EXPECT_TRUE(Item(IDCANCEL)->isVisible());
+  EXPECT_FALSE(Item(IDC_ERROR_LIST)->isVisible());
+}
+
+}  // namespace

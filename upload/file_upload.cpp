@@ -1,0 +1,71 @@
+// Connecting to server entry 0 and uploading the one file named on the command line: its
+// figures, its web link on the clipboard, and the countdown on success.
+#include <ctime>
+#include <string>
+
+#include "app/uploader_app.h"
+#include "app/uploader_dlg.h"
+#include "config/uploader_config.h"
+#include "platform/clipboard.h"
+#include "res/resource.h"
+#include "upload/folder_walk.h"
+#include "upload/upload_texts.h"
+#include "upload/window_service.h"
+
+namespace {
+
+constexpr int kFtpPort = 21;
+
+}  // namespace
+
+void CUploaderDlg::SetStatusText(const std::string& text) {
+  SetDlgItemText(IDC_STATUS, text);
+  ServiceWindow();
+}
+
+bool CUploaderDlg::OpenConnection() {
+  const ServerEntry& server = UploaderConfig.servers[0];
+  m_bConnectRaised = false;
+  try {
+    m_pFtpConnection = m_session.GetFtpConnection(server.FTPServerAddr, server.UserName,
+                                                  server.Password, kFtpPort, true);
+  } catch (const platform::CInternetException&) {
+    SetStatusText(ConnectFailedText());
+    m_pFtpConnection.reset();
+    m_bConnectRaised = true;
+  }
+  if (!m_pFtpConnection) {
+    SetStatusText(NoConnectionText());
+    return false;
+  }
+  m_pFtpConnection->SetCurrentDirectory(server.DefaultDirectory);
+  return true;
+}
+
+void CUploaderDlg::CloseConnection() {
+  if (m_pFtpConnection) m_pFtpConnection->Close();
+  m_pFtpConnection.reset();
+}
+
+void CUploaderDlg::UploadFile() {
+  const ServerEntry& server = UploaderConfig.servers[0];
+  const std::string name = NameOfPath(g_strUploadPath);
+  SetStatusText(FileUploadingText(name));
+  if (!OpenConnection()) return;
+
+  const std::time_t start = std::time(nullptr);
+  const long long size = FileSizeOf(g_strUploadPath);
+  WindowService service(*this);
+  const int result = m_pFtpConnection->PutFile(g_strUploadPath, name,
+                                               [&service](long long, long long) { service.Tick(); });
+  if (result != 1) {
+    SetStatusText(FileFailedText(name));
+    CloseConnection();
+    return;
+  }
+  const std::string text = FileUploadedText(name, size, std::time(nullptr) - start);
+  platform::SetClipboardText(FileLink(server.HTTPAddr, server.DefaultDirectory, name));
+  StartAutoClose(text, UploaderConfig.FileFinishDelayTime);
+  SetStatusText(text);
+  CloseConnection();
+}

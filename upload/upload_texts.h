@@ -1,0 +1,37 @@
+// The status, summary and error-list texts of the uploads, built in the active code page
+// from the program's UTF-8 texts and the names as held. Sizes are shown in kilobytes of
+// 1,024 bytes, truncated; rates are bytes / (seconds x 1,024); 0 seconds shows "比闪电都快".
+#pragma once
+
+#include <string>
+
+#include "upload/upload_stats.h"
+
+// Connection failures, set one after the other when a connect fails.
+std::string ConnectFailedText();
+std::string NoConnectionText();
+
+// The file upload: under way, succeeded (with its figures and the clipboard note), failed.
+std::string FileUploadingText(const std::string& name);
+std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds);
+std::string FileFailedText(const std::string& name);
+// "http://" + host + "/" + directory + "/" + name, each piece exactly as held.
+std::string FileLink(const std::string& httpAddr, const std::string& directory,
+                     const std::string& name);
+
+// The folder upload's texts.
+std::string CountingText();
+std::string CountedText(const UploadStatsRecord& stats);
+std::string FolderFileUploadingText(const std::string& name);
+std::string FolderFileUploadedText(const std::string& name);
+std::string ConnectEntry();                               // error-list entry
+std::string CreateFolderFailedText(const std::string& name);  // status text of the top folder
+std::string CreateFolderEntry(const std::string& name);       // status text and entry
+std::string FileFailedEntry(const std::string& name);         // status text and entry
+std::string ConnectionExpiredText();
+std::string ConnectionExpiredEntry();
+std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds);
+
+// The error-list window's header and, when every counted file was uploaded, closing note.
+std::string ErrorListHeader();
+std::string ErrorListClosingNote(int failures);
