@@ -9,7 +9,10 @@ where port 21 is free.
 
 Once the server accepts connections it creates the file given by --ready-file, so a test
 waits for that file instead of sleeping. With --command-log every command line received
-goes to that file as received (bytes unchanged, passwords masked), one per line.
+goes to that file as received (bytes unchanged, passwords masked), one per line
+(pyftpdlib). With --protocol-log vsftpd writes every command and reply to that file in its
+own format ('... FTP command: Client "127.0.0.1", "STOR a"'); it costs vsftpd a write per
+line, so servers being timed run without it.
 
 Faults (--fault, pyftpdlib only):
   refuse-stor   every STOR is answered 550
@@ -45,6 +48,7 @@ def parse_args():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--ready-file", required=True)
     parser.add_argument("--command-log")
+    parser.add_argument("--protocol-log", help="vsftpd's log of commands and replies")
     parser.add_argument("--fault", default="none",
                         choices=["none", "refuse-stor", "refuse-mkd", "stall", "die"])
     parser.add_argument("--after", type=int, default=0, help="bytes (stall) or files (die)")
@@ -132,7 +136,14 @@ anon_root={root}
 secure_chroot_dir={empty}
 seccomp_sandbox=NO
 isolate_network=NO
-xferlog_enable=NO
+"""
+
+# vsftpd's own log of every command and reply (its transfer log goes to the same file).
+VSFTPD_PROTOCOL_LOG = """\
+xferlog_enable=YES
+xferlog_std_format=NO
+log_ftp_protocol=YES
+vsftpd_log_file={log}
 """
 
 
@@ -149,6 +160,10 @@ def run_vsftpd(args):
     conf = os.path.join(work, "vsftpd.conf")
     with open(conf, "w") as out:
         out.write(VSFTPD_CONF.format(host=HOST, port=args.port, root=args.root, empty=empty))
+        if args.protocol_log:
+            out.write(VSFTPD_PROTOCOL_LOG.format(log=os.path.abspath(args.protocol_log)))
+        else:
+            out.write("xferlog_enable=NO\n")
     server = subprocess.Popen(["vsftpd", conf])
     # Stopped with SIGTERM or SIGINT, take vsftpd along (the wait below then returns).
     for stop in (signal.SIGTERM, signal.SIGINT):
@@ -170,6 +185,8 @@ def main():
     args = parse_args()
     if args.server == "vsftpd" and (args.fault != "none" or args.command_log):
         sys.exit("ftp_server.py: faults and the command log are pyftpdlib's only")
+    if args.server == "pyftpdlib" and args.protocol_log:
+        sys.exit("ftp_server.py: the protocol log is vsftpd's only")
     logging.basicConfig(level=logging.WARNING)  # errors only; tests read the command log
     if args.server == "vsftpd":
         run_vsftpd(args)

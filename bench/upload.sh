@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Upload benchmark: Quillark's upload steps (quillark_upload_probe) side by side with curl for
+# one 1 GiB file and with lftp's reverse mirror for 2,000 files of 4 KiB in 40 folders, against
+# vsftpd on 127.0.0.1:21 in a private network namespace, everything on /dev/shm. The peers
+# take turns (the order flips every round) after one uncounted warm-up round; then each
+# upload runs once more against a server that logs every command, to count them.
+#   bench/upload.sh [BUILD-DIR] [RUNS]      defaults: build-release, 7
+# The build needs the target quillark_upload_probe; runs as root (a network namespace).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build-release}")
+runs=${2:-7}
+probe=$build/bench/quillark_upload_probe
+[ -x "$probe" ] || { echo "upload.sh: no $probe; build it first" >&2; exit 1; }
+for tool in curl lftp vsftpd /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "upload.sh: $tool is missing" >&2; exit 1; }
+done
+
+# Port 21 on a loopback of our own: run again inside a private network namespace.
+if [ "${QUILLARK_UPLOAD_BENCH_NETNS:-}" != 1 ]; then
+  export QUILLARK_UPLOAD_BENCH_NETNS=1
+  exec "$here/../tests/support/in_netns.sh" "$BASH" "$0" "$build" "$runs"
+fi
+
+work=$(mktemp -d /dev/shm/quillark-upload.XXXXXX)
+server=
+stop_server() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=
+  fi
+}
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home  # no rc files, histories or transfer logs of the user's
+mkdir -p "$HOME"
+
+big=$work/src/big.bin
+big_bytes=$((1024 * 1024 * 1024))
+tree=$work/src/tree
+folders=40
+files_per_folder=50
+file_bytes=4096
+files=$((folders * files_per_folder))
+
+echo "preparing: 1 GiB file, $files files of $file_bytes bytes in $folders folders, on /dev/shm"
+mkdir -p "$tree"
+head -c "$big_bytes" /dev/urandom >"$big"
+for d in $(seq -w 1 "$folders"); do
+  mkdir "$tree/d$d"
+  head -c $((files_per_folder * file_bytes)) /dev/urandom |
+    split -b "$file_bytes" -d -a 2 --additional-suffix=.bin - "$tree/d$d/f"
+done
+
+root=$work/server/root  # the anonymous login folder; uploads go to pub/
+start_server() {  # extra arguments of ftp_server.py
+  rm -rf "$work/server"
+  mkdir -p "$root"
+  /usr/bin/python3 "$here/../tests/support/ftp_server.py" --server vsftpd --root "$root" \
+    --ready-file "$work/server/ready" "$@" &
+  server=$!
+  for _ in $(seq 200); do
+    [ -e "$work/server/ready" ] && return 0
+    sleep 0.05
+  done
+  echo "upload.sh: vsftpd did not start" >&2
+  exit 1
+}
+
+# Each timing prints the seconds of the upload itself (no program start or exit):
+# the probe times its upload steps; curl reports time_total; lftp's shell escapes print the
+# clock before the connection opens and after the mirror ends.
+quillark_file() { "$probe" file "$big" | sed -n 's/^seconds //p'; }
+curl_file() {
+  curl -sS --user anonymous: -T "$big" ftp://127.0.0.1/pub/ -w '%{time_total}\n' -o /dev/null
+}
+quillark_tree() { "$probe" folder "$tree" | sed -n 's/^seconds //p'; }
+# One connection, one transfer at a time; no permissions (SITE CHMOD) or times (SITE UTIME)
+# set on each file and no TLS attempt, as the probe does none of it; no local transfer log.
+lftp_settings="set cmd:fail-exit yes; set net:connection-limit 1;
+  set mirror:parallel-transfer-count 1; set mirror:parallel-directories no;
+  set ftp:use-site-utime no; set ftp:use-site-utime2 no; set ftp:ssl-allow no;
+  set xfer:log no"
+lftp_tree() {
+  # A shell escape takes the rest of its line: the clock readings end their lines.
+  lftp -c "$lftp_settings
+    !date +%s.%N
+    open -u anonymous, ftp://127.0.0.1; mirror -R --parallel=1 --no-perms $tree pub/tree
+    !date +%s.%N" |
+    awk 'NR == 1 { start = $1 } END { printf "%.6f\n", $1 - start }'
+}
+
+clear_file() { rm -f "$root/pub/big.bin"; }
+check_file() {
+  [ "$(stat -c %s "$root/pub/big.bin" 2>/dev/null)" = "$big_bytes" ] ||
+    { echo "upload.sh: $1 did not deliver the whole file" >&2; exit 1; }
+}
+clear_tree() { rm -rf "$root/pub/tree"; }
+check_tree() {
+  local count bytes
+  count=$(find "$root/pub/tree" -type f 2>/dev/null | wc -l)
+  bytes=$(find "$root/pub/tree" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+  [ "$count" = "$files" ] && [ "$bytes" = $((files * file_bytes)) ] ||
+    { echo "upload.sh: $1 delivered $count files, $bytes bytes" >&2; exit 1; }
+}
+
+declare -A times
+measure() {  # name: clears the target, uploads, checks and keeps the seconds
+  local name=$1 kind=${1#*_} seconds
+  "clear_$kind"
+  seconds=$("$name") || { echo "upload.sh: $name failed" >&2; exit 1; }
+  "check_$kind" "$name"
+  times[$name]+="$seconds "
+  printf '  %-14s %10.3f s\n' "$name" "$seconds"
+}
+# Runs the pair RUNS times in turns, after one warm-up round whose times are dropped.
+compare() {
+  local first=$1 second=$2
+  for run in $(seq 0 "$runs"); do
+    echo "round $run$([ "$run" = 0 ] && echo ' (warm-up, not counted)')"
+    if [ $((run % 2)) = 1 ]; then
+      measure "$first"
+      measure "$second"
+    else
+      measure "$second"
+      measure "$first"
+    fi
+    if [ "$run" = 0 ]; then times[$first]=; times[$second]=; fi
+  done
+}
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 }
+  END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+echo "vsftpd $(dpkg-query -W -f '${Version}' vsftpd), curl $(curl --version | awk 'NR == 1 { print $2 }')," \
+  "lftp $(lftp --version | awk 'NR == 1 { print $4 }'), $(nproc) CPUs," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+start_server
+compare quillark_file curl_file
+compare quillark_tree lftp_tree
+stop_server
+
+# The commands each upload sends, from vsftpd's protocol log: the verbs with their counts
+# (SITE with its subcommand), the total and, for the tree, the total per file.
+start_server --protocol-log "$work/server.log"
+count_commands() {  # name
+  : >"$work/server.log"
+  "clear_${1#*_}"
+  "$1" >/dev/null
+  sed -n 's/.*FTP command: Client "[^"]*", "\(SITE [A-Za-z0-9]*\|[A-Za-z]*\).*/\1/p' \
+    "$work/server.log" | sort | uniq -c |
+    awk -v per="$2" '{ n = $1; $1 = ""; list = list sep substr($0, 2) " " n; sep = ", "; total += n }
+      END { printf "%d commands (%.2f per file): %s\n", total, total / per, list }'
+}
+echo
+echo "commands received by vsftpd"
+for name in quillark_file curl_file; do
+  printf '  %-14s %s\n' "$name" "$(count_commands "$name" 1)"
+done
+for name in quillark_tree lftp_tree; do
+  printf '  %-14s %s\n' "$name" "$(count_commands "$name" "$files")"
+done
+stop_server
+
+echo
+echo "medians of $runs runs"
+mb() { awk -v b="$big_bytes" -v s="$1" 'BEGIN { printf "%.0f", b / s / 1e6 }'; }
+qf=$(median "${times[quillark_file]}")
+cf=$(median "${times[curl_file]}")
+qt=$(median "${times[quillark_tree]}")
+lt=$(median "${times[lftp_tree]}")
+printf '  1 GiB file:  quillark %.3f s (%s MB/s), curl %.3f s (%s MB/s);' \
+  "$qf" "$(mb "$qf")" "$cf" "$(mb "$cf")"
+awk -v q="$qf" -v c="$cf" 'BEGIN { printf " quillark / curl throughput %.3f\n", c / q }'
+printf '  2,000 files: quillark %.3f s, lftp %.3f s;' "$qt" "$lt"
+awk -v q="$qt" -v l="$lt" 'BEGIN { printf " quillark / lftp time %.3f\n", q / l }'
