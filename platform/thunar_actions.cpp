@@ -3,6 +3,7 @@
 #include "platform/thunar_actions.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string_view>
@@ -123,6 +124,8 @@ bool MergeThunarActions(const std::vector<ThunarAction>& actions) {
     allPut = allPut && fits;
   }
   text.insert(end, ours);
+  // A file that would hold nothing but our empty list is the one we created: it goes.
+  if (text == kEmptyFile) return unlink(target.c_str()) == 0;
   struct stat status {};
   const unsigned mode = stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
   if (!MakeFolders(std::filesystem::path(target).parent_path().string())) return false;

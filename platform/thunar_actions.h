@@ -20,7 +20,8 @@ inline constexpr const char* kThunarIdPrefix = "quillark-verb-";
 // $XDG_CONFIG_HOME/Thunar/uca.xml.
 std::string ThunarActionsPath();
 
-// Replaces our actions in uca.xml by `actions`, keeping every other byte of the file. A file
+// Replaces our actions in uca.xml by `actions`, keeping every other byte of the file; a file
+// left with nothing but an empty action list, as we create it, is removed. A file
 // without "</actions>" is not understood and left alone. Actions whose program cannot be put
 // into the file (not UTF-8, control characters) are left out. Returns false when the file was
 // not understood or could not be written, or when an action was left out.

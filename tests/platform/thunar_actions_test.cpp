@@ -48,6 +48,13 @@ TEST_F(ThunarActions, UserActionsStayAndOursAreReplaced) {
   EXPECT_EQ(ReadFile(platform::ThunarActionsPath()), head + "</actions>\n");
 }
 
+TEST_F(ThunarActions, FileWeCreatedGoesWithOurLastAction) {
+  ASSERT_TRUE(platform::MergeThunarActions({{"file-1", "n", "/p", true, false}}));
+  ASSERT_TRUE(std::filesystem::exists(platform::ThunarActionsPath()));
+  EXPECT_TRUE(platform::MergeThunarActions({}));
+  EXPECT_FALSE(std::filesystem::exists(platform::ThunarActionsPath()));
+}
+
 TEST_F(ThunarActions, WhatCannotBeWrittenIsLeftAlone) {
   EXPECT_TRUE(platform::MergeThunarActions({}));
   EXPECT_FALSE(std::filesystem::exists(platform::ThunarActionsPath())) << "nothing to add";
