@@ -12,7 +12,9 @@
 #include "res/app_icon.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
+#include "ui/about_dlg.h"
 #include "ui/error_list_dlg.h"
+#include "ui/server_browse.h"
 
 using platform::Notify;
 
@@ -41,6 +43,9 @@ bool CUploaderDlg::OnNotify(int id, Notify code) {
   static const platform::MessageMapEntry<CUploaderDlg> kMessageMap[] = {
       {IDCANCEL, Notify::kClicked, &CUploaderDlg::ToggleConfigMode},
       {IDC_ERROR_LIST, Notify::kClicked, &CUploaderDlg::OnShowErrorList},
+      {IDC_ABOUT, Notify::kClicked, &CUploaderDlg::OnAbout},
+      {IDC_BROWSE, Notify::kClicked, &CUploaderDlg::OnBrowse},
+      {IDC_UNINSTALL, Notify::kClicked, &CUploaderDlg::RunUninstall},
       {IDC_FILE_CLOSE_NOW, Notify::kClicked, &CUploaderDlg::OnFileCloseNow},
       {IDC_FILE_WAIT, Notify::kClicked, &CUploaderDlg::OnFileWait},
       {IDC_FILE_DELAY, Notify::kChange, &CUploaderDlg::OnFileDelayChange},
@@ -101,8 +106,14 @@ void CUploaderDlg::OnShowErrorList() {
   ShowErrorList();
 }
 
+void CUploaderDlg::OnAbout() {
+  ShowAboutDialog();
+}
+
+void CUploaderDlg::OnBrowse() {
+  BrowseFtpServer();
+}
+
 void CUploaderDlg::OnSysCommand(int commandId) {
-  if ((commandId & 0xFFF0) == kAboutCommand) {
-    // The about window comes with the about dialog class.
-  }
+  if ((commandId & 0xFFF0) == kAboutCommand) ShowAboutDialog();
 }

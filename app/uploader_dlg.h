@@ -63,6 +63,10 @@ class CUploaderDlg : public platform::CDialog {
   void CountDownOneStep();
   void StartUpload();
   void OnShowErrorList();
+  void OnAbout();
+  void OnBrowse();
+  // "卸载" (shell/uninstall.cpp).
+  void RunUninstall();
 
   // Upload steps.
   void SetStatusText(const std::string& text);  // active code page

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ class MainWindowTest : public testing::Test {
     platform::OverrideModuleFileName(m_folder.Path("quillark"));
     platform::SetMessageBoxResponder([this](const std::string& text, unsigned) {
       m_boxes.push_back(platform::ActiveToUtf8(text));
-      return m_boxAnswer;
+      if (m_boxAnswers.empty()) return m_boxAnswer;
+      const int answer = m_boxAnswers.front();
+      m_boxAnswers.pop_front();
+      return answer;
     });
     platform::SetQuitHandler([this](int) { m_quitAfterMs = m_clock.elapsed(); });
     m_clock.start();
@@ -121,7 +125,8 @@ class MainWindowTest : public testing::Test {
   XdgHome m_home;
   std::unique_ptr<CUploaderDlg> m_dialog;
   std::vector<std::string> m_boxes;  // texts (UTF-8) of the message boxes shown, in order
-  int m_boxAnswer = platform::IDOK;
+  int m_boxAnswer = platform::IDOK;  // the answer to every box ...
+  std::deque<int> m_boxAnswers;       // ... unless one is queued here
   QElapsedTimer m_clock;
   qint64 m_quitAfterMs = -1;
 };

@@ -1,0 +1,77 @@
+// "卸载": after two questions, either only the context-menu verbs go (the entry's server
+// fields are emptied and saved, so the next start is a first start), or the verbs go and a
+// script removes the executable, the configuration file and itself once the program has
+// quit. Built into the program with the dialog class.
+#include <string>
+
+#include "app/uploader_dlg.h"
+#include "config/config_file.h"
+#include "config/uploader_config.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/win_app.h"
+#include "res/texts.h"
+#include "shell/context_verbs.h"
+#include "shell/removal_script.h"
+
+namespace {
+
+constexpr char kAskUninstall[] = "您确定要卸载？";
+constexpr char kStatusKept[] = "感谢您继续使用^_^";
+constexpr char kAskMenuOnly[] = "只删除右键菜单，不卸载本程序，对吗？";
+constexpr char kStatusRemoving[] = "正在执行卸载请稍候-_-";
+constexpr char kMenuRemovedBefore[] = "您右键中的“";
+constexpr char kMenuRemovedAfter[] = "”项已经成功被删除！\r\n\r\n点击“确定”退出本程序^_^";
+constexpr char kStatusFarewell[] =
+    "卸载即将完成-_-\r\n\r\n本程序即将不留一丝痕迹的退出，ByeBye！\r\n";
+constexpr int kFarewellMs = 3000;
+
+int Ask(const char* utf8Question, unsigned buttons) {
+  return platform::AfxMessageBox(platform::Utf8ToActive(utf8Question),
+                                 buttons | platform::MB_ICONQUESTION);
+}
+
+// Entry 0 loses its server, user and password; the web address and the delays stay.
+void ForgetServer() {
+  ServerEntry& server = UploaderConfig.servers[0];
+  server.DefaultDirectory = platform::Utf8ToActive(kDefaultDirPlaceholder);
+  server.FTPServerAddr.clear();
+  server.FTPServerName.clear();
+  server.Password.clear();
+  server.UserName.clear();
+  SaveConfiguration();
+}
+
+}  // namespace
+
+void CUploaderDlg::RunUninstall() {
+  if (Ask(kAskUninstall, platform::MB_YESNOCANCEL) != platform::IDYES) {
+    SetStatus(kStatusKept);
+    return;
+  }
+  const bool menuOnly = Ask(kAskMenuOnly, platform::MB_YESNO) == platform::IDYES;
+  SetStatus(kStatusRemoving);
+  RemoveContextVerbs();
+  const std::string formerName = UploaderConfig.servers[0].FTPServerName;
+  m_strDefaultDir.clear();
+  m_strPassword.clear();
+  m_strServerAddr.clear();
+  m_strServerName.clear();
+  m_strUserName.clear();
+  UpdateData(false);
+  ForgetServer();
+
+  if (menuOnly) {
+    platform::AfxMessageBox(platform::Utf8ToActive(kMenuRemovedBefore) + formerName +
+                                platform::Utf8ToActive(kMenuRemovedAfter),
+                            platform::MB_OK | platform::MB_ICONWARNING);
+    platform::PostQuitMessage(0);
+    return;
+  }
+  // The window keeps painting the farewell, but takes no input any more.
+  SetStatus(kStatusFarewell);
+  SetBusy(true);
+  WaitServicingWindow(kFarewellMs);
+  StartRemovalScript();
+  platform::PostQuitMessage(0);
+}
