@@ -138,8 +138,11 @@ void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
     AddFailure(ConnectionExpiredEntry());
     return;
   }
-  SetStatusText(FolderFileUploadingText(entry.name));
+  // A file's texts are painted with its progress: painting both texts of every file at once
+  // took a third of the time of a folder of small files.
   WindowService service(*this);
+  SetDlgItemText(IDC_STATUS, FolderFileUploadingText(entry.name));
+  service.Tick();
   const int result = m_pFtpConnection->PutFile(
       entry.path, entry.name, [this, &service](long long sent, long long) {
         ShowUploadProgress(sent);
@@ -155,7 +158,8 @@ void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
   UploadStats.nUploadedBytes += std::max(FileSizeOf(entry.path), 0LL);
   ShowUploadProgress(0);
   m_progressFiles.SetPos(UploadStats.nSucceeded);
-  SetStatusText(FolderFileUploadedText(entry.name));
+  SetDlgItemText(IDC_STATUS, FolderFileUploadedText(entry.name));
+  service.Tick();
 }
 
 // The kilobyte bar follows the bytes of the file being sent, not only finished files.
