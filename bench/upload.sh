@@ -4,13 +4,13 @@
 # vsftpd on 127.0.0.1:21 in a private network namespace, everything on /dev/shm. The peers
 # take turns (the order flips every round) after one uncounted warm-up round; then each
 # upload runs once more against a server that logs every command, to count them.
-#   bench/upload.sh [BUILD-DIR] [RUNS]      defaults: build-release, 7
+#   bench/upload.sh [BUILD-DIR] [RUNS]      defaults: build-release, 11
 # The build needs the target quillark_upload_probe; runs as root (a network namespace).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build-release}")
-runs=${2:-7}
+runs=${2:-11}
 probe=$build/bench/quillark_upload_probe
 [ -x "$probe" ] || { echo "upload.sh: no $probe; build it first" >&2; exit 1; }
 for tool in curl lftp vsftpd /usr/bin/python3; do
@@ -134,8 +134,13 @@ compare() {
     if [ "$run" = 0 ]; then times[$first]=; times[$second]=; fi
   done
 }
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 }
+# The median of the numbers on standard input, one per line.
+median() { sort -g | awk '{ v[NR] = $1 }
   END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+series() { tr ' ' '\n' <<<"${times[$1]}" | grep .; }
+# The median of the rounds' own ratios, first / second: each round's pair shared the machine's
+# mood, so this ratio holds steadier than the ratio of medians when the load changes.
+round_ratio() { paste <(series "$1") <(series "$2") | awk '{ print $1 / $2 }' | median; }
 
 echo "vsftpd $(dpkg-query -W -f '${Version}' vsftpd), curl $(curl --version | awk 'NR == 1 { print $2 }')," \
   "lftp $(lftp --version | awk 'NR == 1 { print $4 }'), $(nproc) CPUs," \
@@ -146,21 +151,25 @@ compare quillark_tree lftp_tree
 stop_server
 
 # The commands each upload sends, from vsftpd's protocol log: the verbs with their counts
-# (SITE with its subcommand), the total and, for the tree, the total per file.
+# (SITE with its subcommand), the total and, for the tree, the total per file; and the
+# control connections it opened.
 start_server --protocol-log "$work/server.log"
-count_commands() {  # name
+count_commands() {  # name [files]: with files, the total per file too
   : >"$work/server.log"
   "clear_${1#*_}"
   "$1" >/dev/null
   sed -n 's/.*FTP command: Client "[^"]*", "\(SITE [A-Za-z0-9]*\|[A-Za-z]*\).*/\1/p' \
     "$work/server.log" | sort | uniq -c |
-    awk -v per="$2" '{ n = $1; $1 = ""; list = list sep substr($0, 2) " " n; sep = ", "; total += n }
-      END { printf "%d commands (%.2f per file): %s\n", total, total / per, list }'
+    awk -v files="${2:-}" '{ n = $1; $1 = ""; list = list sep substr($0, 2) " " n; sep = ", " }
+      { total += n }
+      END { printf "%d commands%s: %s", total,
+              files ? sprintf(" (%.2f per file)", total / files) : "", list }'
+  echo "; $(grep -c 'CONNECT: Client' "$work/server.log") control connection(s)"
 }
 echo
 echo "commands received by vsftpd"
 for name in quillark_file curl_file; do
-  printf '  %-14s %s\n' "$name" "$(count_commands "$name" 1)"
+  printf '  %-14s %s\n' "$name" "$(count_commands "$name")"
 done
 for name in quillark_tree lftp_tree; do
   printf '  %-14s %s\n' "$name" "$(count_commands "$name" "$files")"
@@ -168,14 +177,15 @@ done
 stop_server
 
 echo
-echo "medians of $runs runs"
-mb() { awk -v b="$big_bytes" -v s="$1" 'BEGIN { printf "%.0f", b / s / 1e6 }'; }
-qf=$(median "${times[quillark_file]}")
-cf=$(median "${times[curl_file]}")
-qt=$(median "${times[quillark_tree]}")
-lt=$(median "${times[lftp_tree]}")
-printf '  1 GiB file:  quillark %.3f s (%s MB/s), curl %.3f s (%s MB/s);' \
-  "$qf" "$(mb "$qf")" "$cf" "$(mb "$cf")"
-awk -v q="$qf" -v c="$cf" 'BEGIN { printf " quillark / curl throughput %.3f\n", c / q }'
-printf '  2,000 files: quillark %.3f s, lftp %.3f s;' "$qt" "$lt"
-awk -v q="$qt" -v l="$lt" 'BEGIN { printf " quillark / lftp time %.3f\n", q / l }'
+echo "medians of $runs rounds"
+qf=$(series quillark_file | median)
+cf=$(series curl_file | median)
+qt=$(series quillark_tree | median)
+lt=$(series lftp_tree | median)
+awk -v q="$qf" -v c="$cf" -v b="$big_bytes" -v r="$(round_ratio curl_file quillark_file)" 'BEGIN {
+  printf "  1 GiB file:  quillark %.3f s (%.0f MB/s), curl %.3f s (%.0f MB/s)\n", q, b / q / 1e6,
+    c, b / c / 1e6
+  printf "               quillark / curl throughput: %.3f of the medians, %.3f by round\n", c / q, r }'
+awk -v q="$qt" -v l="$lt" -v r="$(round_ratio quillark_tree lftp_tree)" 'BEGIN {
+  printf "  2,000 files: quillark %.3f s, lftp %.3f s\n", q, l
+  printf "               quillark / lftp time: %.3f of the medians, %.3f by round\n", q / l, r }'
