@@ -1,9 +1,11 @@
 # The machinery the whole-program tests share: a private X server, a fresh folder with its own
 # home, copies of the program, waiting for windows, files and exits, keys and clicks,
-# screenshots, and the clean-up on exit. Each test script sources it and calls
+# screenshots, the clipboard, a real FTP server, and the clean-up on exit. Each test script
+# sources it and calls
 #   e2e_setup "$@"
 # with its own arguments: QUILLARK XSHOT XCLOSE [CASE ARGUMENTS...]. E2E_ARTIFACTS names the
-# folder for its screenshots and logs. Exit code 77 means "skipped".
+# folder for its screenshots and logs. Exit code 77 means "skipped". A test that uploads calls
+# run_in_private_network "$@" before e2e_setup.
 
 set -euo pipefail
 
@@ -20,9 +22,23 @@ TEMPLATE_WIDTH=195
 TEMPLATE_HEIGHT=281
 declare -A CONTROLS=(
   [close]="137 73 43 14"
+  [error_list]="93 74 86 13"
   [server_name]="60 177 126 12"
   [user_name]="60 217 127 12"
 )
+# The compact layout ends COMPACT_MARGIN pixels below the status frame, whose bottom edge
+# lies at COMPACT_FRAME_BOTTOM template units.
+COMPACT_FRAME_BOTTOM=90
+COMPACT_MARGIN=10
+ERROR_LIST_TITLE_REGEX='^查看错误信息$'
+
+# The test FTP server (tests/support/ftp_server.py, pyftpdlib) and server entry 0 pointing at
+# it: the link of an uploaded file is http://HTTP_ADDR/FTP_DIR/NAME.
+E2E_SUPPORT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)
+FTP_USER=tester
+FTP_PASSWORD=secret
+FTP_DIR=pub
+HTTP_ADDR=www.test
 
 fail() {
   echo "FAIL: $*" >&2
@@ -32,6 +48,15 @@ fail() {
 skip() {
   echo "SKIP: $*" >&2
   exit 77
+}
+
+# Runs the calling script again inside a private network namespace with only the loopback
+# up (tests/support/in_netns.sh), unless it runs in one already: there the test server takes
+# port 21 on 127.0.0.1 and nothing reaches the real network. The X server started later
+# lives in the namespace too; clients reach it through its socket file.
+run_in_private_network() {
+  [ "$(ip -o link show | awk -F': ' '{ print $2 }')" = lo ] && return 0
+  exec "$E2E_SUPPORT/in_netns.sh" bash "$0" "$@"
 }
 
 e2e_setup() {
@@ -216,19 +241,38 @@ type_text() {
 # Characters that are not on the keyboard map go in through the clipboard: xdotool would
 # remap a key for each of them, and the program may read the key before the new map.
 paste_text() {
-  printf '%s' "$2" | xclip -selection clipboard -t UTF8_STRING -i
-  wait_until "the clipboard holds '$2'" clipboard_is "$2"
+  take_clipboard "$2"
   press "$1" ctrl+v
 }
 
+# Another program (a background xclip serving until the next owner) takes the clipboard
+# with `text`. Its output goes nowhere: it would hold the caller's pipes open.
+take_clipboard() {
+  printf '%s' "$1" | xclip -selection clipboard -t UTF8_STRING -i >/dev/null 2>&1
+  wait_until "the clipboard holds '$1'" clipboard_is "$1"
+}
+
+# The clipboard as another program pastes it (empty when nobody owns it).
+clipboard_text() {
+  xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true
+}
+
 clipboard_is() {
-  [ "$(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)" = "$1" ]
+  [ "$(clipboard_text)" = "$1" ]
 }
 
 # The expanded window's size, which CONTROLS scale with; taken while the window is expanded.
 remember_expanded_size() {
   EXPANDED_WIDTH=$(window_width "$1")
   EXPANDED_HEIGHT=$(window_height "$1")
+}
+
+# The same scale taken from the compact layout, for a window that must not be expanded (Esc
+# would open the configuration mode and replace the status text).
+remember_size_from_compact() {
+  EXPANDED_WIDTH=$(window_width "$1")
+  EXPANDED_HEIGHT=$((($(window_height "$1") - COMPACT_MARGIN) * TEMPLATE_HEIGHT /
+    COMPACT_FRAME_BOTTOM))
 }
 
 # Clicks the middle of a control of CONTROLS.
@@ -244,26 +288,38 @@ shot() {
   "$XSHOT" "$ARTIFACTS/$2.png" "$1" || fail "no screenshot of window $1"
 }
 
-# The configuration file as the program writes it: fifteen lines ending in CR LF, UTF-8,
-# the defaults of a first start unless a user name or a server name is given.
-expected_config() {
-  local user=${1:-Username} server=${2:-$DEFAULT_SERVER} host=ftp.example.com
+# A configuration file with one server entry as the program writes it: fifteen lines ending
+# in CR LF, UTF-8. Arguments: server name, FTP address, default directory, user, password,
+# HTTP address, file delay, folder delay (seconds).
+config_text() {
   printf '%s\r\n' \
     '<XML Quillark Software Configuration>' \
     '<ServerInformationConfig>' \
-    "<FTPServerName[0]>$server</FTPServerName[0]>" \
-    "<FTPServerAddr[0]>$host</FTPServerAddr[0]>" \
-    '<DefaultDirectory[0]>MyImg</DefaultDirectory[0]>' \
-    "<UserName[0]>$user</UserName[0]>" \
-    '<Password[0]>Kdnbjlxa</Password[0]>' \
-    "<HTTPAddr[0]>$host</HTTPAddr[0]>" \
+    "<FTPServerName[0]>$1</FTPServerName[0]>" \
+    "<FTPServerAddr[0]>$2</FTPServerAddr[0]>" \
+    "<DefaultDirectory[0]>$3</DefaultDirectory[0]>" \
+    "<UserName[0]>$4</UserName[0]>" \
+    "<Password[0]>$5</Password[0]>" \
+    "<HTTPAddr[0]>$6</HTTPAddr[0]>" \
     '</ServerInformationConfig>' \
     '<GlobalConfig>' \
-    '<FileFinishDelayTime>2</FileFinishDelayTime>' \
-    '<FolderFinishDelayTime>10</FolderFinishDelayTime>' \
+    "<FileFinishDelayTime>$7</FileFinishDelayTime>" \
+    "<FolderFinishDelayTime>$8</FolderFinishDelayTime>" \
     '<ServerNum>1</ServerNum>' \
     '</GlobalConfig>' \
     '</XML>'
+}
+
+# The file of a first start, unless a user name or a server name is given.
+expected_config() {
+  local user=${1:-Username} server=${2:-$DEFAULT_SERVER} host=ftp.example.com
+  config_text "$server" "$host" MyImg "$user" Kdnbjlxa "$host" 2 10
+}
+
+# A file whose server entry 0 is the test FTP server, with the file and folder delays given.
+upload_config() {
+  config_text "$DEFAULT_SERVER" 127.0.0.1 "$FTP_DIR" "$FTP_USER" "$FTP_PASSWORD" "$HTTP_ADDR" \
+    "$1" "$2"
 }
 
 # True when `file` holds exactly the bytes of expected_config with the given arguments.
@@ -293,4 +349,46 @@ menus_are_labelled() {
   [ "$(grep -h '^Name=' "${entries[@]}")" = "Name=上传到$server"$'\n'"Name=上传到$server" ] ||
     return 1
   [ "$(ls "$XDG_DATA_HOME/nautilus/scripts")" = "上传到$server" ]
+}
+
+# Starts the test FTP server on 127.0.0.1:21 (the script must run in a private network
+# namespace) with the fault given (none, refuse-stor, refuse-mkd, ...; see ftp_server.py),
+# serving FTP_ROOT; FTP_DIR exists in it. Every command it receives goes to FTP_LOG. Returns
+# once it accepts connections.
+start_ftp_server() {
+  local fault=${1:-none}
+  FTP_ROOT=$WORK/ftp/root
+  FTP_LOG=$ARTIFACTS/ftp-commands.log
+  mkdir -p "$FTP_ROOT/$FTP_DIR"
+  /usr/bin/python3 "$E2E_SUPPORT/ftp_server.py" --root "$FTP_ROOT" --user "$FTP_USER" \
+    --password "$FTP_PASSWORD" --ready-file "$WORK/ftp/ready" --command-log "$FTP_LOG" \
+    --fault "$fault" >"$ARTIFACTS/ftp-server.log" 2>&1 &
+  FTP_PID=$!
+  PIDS+=("$FTP_PID")
+  wait_until "the FTP server listens on 127.0.0.1:21" ftp_server_ready
+}
+
+ftp_server_ready() {
+  [ -f "$WORK/ftp/ready" ] && return 0
+  is_running "$FTP_PID" ||
+    fail "the FTP server did not start (see $ARTIFACTS/ftp-server.log; is port 21 free?)"
+  return 1
+}
+
+# True once the server has seen `count` (default 1) sessions end with QUIT: an upload has
+# ended and its result is on the window.
+ftp_sessions_ended() {
+  local quits
+  quits=$(grep -cx QUIT "$FTP_LOG" 2>/dev/null) || true
+  [ "${quits:-0}" -ge "${1:-1}" ]
+}
+
+has_no_window() {  # pid, title regex
+  [ -z "$(windows_of "$1" "$2")" ]
+}
+
+# The wall clock in milliseconds, for the least time the program must wait for something.
+now_ms() {
+  local now=${EPOCHREALTIME//[.,]/}
+  echo $((now / 1000))
 }
