@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   std::printf("seconds %.6f\n", elapsed.count());
   if (!succeeded) {
-    std::fprintf(stderr, "upload_probe: the upload failed: %s\n",
-                 dialog.GetDlgItemText(IDC_STATUS).c_str());
+    std::fprintf(stderr, "upload_probe: the upload failed: %s\n%s\n",
+                 dialog.GetDlgItemText(IDC_STATUS).c_str(), g_strErrorList.c_str());
   }
   return succeeded ? 0 : 1;
 }
