@@ -116,6 +116,9 @@ e2e_cleanup() {
     done
   fi
   if [ -n "$XVFB_PID" ]; then
+    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && ! is_running "$XVFB_PID"; then
+      echo "the X server had ended before the test did (see $ARTIFACTS/xvfb.log)" >&2
+    fi
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
   fi
