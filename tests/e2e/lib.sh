@@ -87,16 +87,27 @@ private_home() {
   export QT_QPA_PLATFORM=xcb
 }
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients. It listens
+# on the abstract socket only: in a private network namespace it sees no other server's
+# abstract socket, picks :0 whatever runs outside, and a socket file in /tmp/.X11-unix would
+# replace (and at its exit remove) the file of the desktop's own display. The server is asked
+# once whether it answers, so that a server that cannot be reached fails here and says so;
+# -noreset keeps it from resetting when that first client leaves.
 start_x_server() {
   mkfifo "$WORK/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix -noreset -br \
     3>"$WORK/displayfd" 2>"$ARTIFACTS/xvfb.log" &
   XVFB_PID=$!
   local display=
   read -r -t "$E2E_WAIT" display <"$WORK/displayfd" || true
   [ -n "$display" ] || fail "the X server did not start (see $ARTIFACTS/xvfb.log)"
   export DISPLAY=:$display
+  wait_until "the X server answers on $DISPLAY" x_server_answers
+}
+
+x_server_answers() {
+  is_running "$XVFB_PID" || fail "the X server ended (see $ARTIFACTS/xvfb.log)"
+  xdpyinfo >/dev/null 2>&1
 }
 
 e2e_cleanup() {
