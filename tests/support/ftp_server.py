@@ -181,8 +181,23 @@ def run_vsftpd(args):
     sys.exit("ftp_server.py: vsftpd did not start listening")
 
 
+def end_with_parent():
+    """A test killed by its time limit cannot stop its server: the server then ends with it
+    (SIGTERM on the parent's death), instead of lingering as an orphan."""
+    try:
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        PR_SET_PDEATHSIG = 1
+        libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    except (OSError, AttributeError):
+        return
+    if os.getppid() == 1:  # the parent died before the request took effect
+        sys.exit("ftp_server.py: the test that started it has ended")
+
+
 def main():
     args = parse_args()
+    end_with_parent()
     if args.server == "vsftpd" and (args.fault != "none" or args.command_log):
         sys.exit("ftp_server.py: faults and the command log are pyftpdlib's only")
     if args.server == "pyftpdlib" and args.protocol_log:
