@@ -134,13 +134,21 @@ compare() {
     if [ "$run" = 0 ]; then times[$first]=; times[$second]=; fi
   done
 }
-# The median of the numbers on standard input, one per line.
-median() { sort -g | awk '{ v[NR] = $1 }
-  END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# Quantile P (0.5: the median) of the numbers on standard input, one per line, interpolated
+# between neighbours.
+quantile() { sort -g | awk -v p="$1" '{ v[NR] = $1 }
+  END { i = 1 + (NR - 1) * p; j = int(i); print v[j] + (i - j) * (v[j + 1] - v[j]) }'; }
+median() { quantile 0.5; }
 series() { tr ' ' '\n' <<<"${times[$1]}" | grep .; }
-# The median of the rounds' own ratios, first / second: each round's pair shared the machine's
-# mood, so this ratio holds steadier than the ratio of medians when the load changes.
-round_ratio() { paste <(series "$1") <(series "$2") | awk '{ print $1 / $2 }' | median; }
+# The rounds' own ratios, first / second: each round's pair shared the machine's mood, so
+# their median holds steadier than the ratio of medians when the load changes. Prints the
+# median and the quartiles.
+round_ratios() {
+  local ratios
+  ratios=$(paste <(series "$1") <(series "$2") | awk '{ print $1 / $2 }')
+  printf '%.3f (quartiles %.3f to %.3f)' "$(median <<<"$ratios")" \
+    "$(quantile 0.25 <<<"$ratios")" "$(quantile 0.75 <<<"$ratios")"
+}
 
 echo "vsftpd $(dpkg-query -W -f '${Version}' vsftpd), curl $(curl --version | awk 'NR == 1 { print $2 }')," \
   "lftp $(lftp --version | awk 'NR == 1 { print $4 }'), $(nproc) CPUs," \
@@ -182,10 +190,10 @@ qf=$(series quillark_file | median)
 cf=$(series curl_file | median)
 qt=$(series quillark_tree | median)
 lt=$(series lftp_tree | median)
-awk -v q="$qf" -v c="$cf" -v b="$big_bytes" -v r="$(round_ratio curl_file quillark_file)" 'BEGIN {
+awk -v q="$qf" -v c="$cf" -v b="$big_bytes" -v r="$(round_ratios curl_file quillark_file)" 'BEGIN {
   printf "  1 GiB file:  quillark %.3f s (%.0f MB/s), curl %.3f s (%.0f MB/s)\n", q, b / q / 1e6,
     c, b / c / 1e6
-  printf "               quillark / curl throughput: %.3f of the medians, %.3f by round\n", c / q, r }'
-awk -v q="$qt" -v l="$lt" -v r="$(round_ratio quillark_tree lftp_tree)" 'BEGIN {
+  printf "               quillark / curl throughput: %.3f of the medians; by round %s\n", c / q, r }'
+awk -v q="$qt" -v l="$lt" -v r="$(round_ratios quillark_tree lftp_tree)" 'BEGIN {
   printf "  2,000 files: quillark %.3f s, lftp %.3f s\n", q, l
-  printf "               quillark / lftp time: %.3f of the medians, %.3f by round\n", q / l, r }'
+  printf "               quillark / lftp time: %.3f of the medians; by round %s\n", q / l, r }'
