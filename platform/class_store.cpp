@@ -247,6 +247,23 @@ void CloseClassKey(ClassKey* key) {
   key->path.clear();
 }
 
+// The lock file goes too: a process that waits for it meanwhile finds an empty store and
+// creates a new one.
+bool RemoveClassStoreWhenUnused() {
+  const std::lock_guard guard(g_mutex);
+  if (g_batch.depth > 0) return false;
+  const std::optional<LockedStore> store = LockStore();
+  if (!store) return false;
+  for (const auto& [path, value] : store->keys) {
+    if (value) return false;
+  }
+  const std::string file = StorePath(store->folder);
+  if (unlink(file.c_str()) != 0 && errno != ENOENT) return false;
+  unlink((store->folder + "/classes.lock").c_str());
+  rmdir(store->folder.c_str());
+  return true;
+}
+
 std::map<std::string, std::optional<std::string>> ReadClassStore() {
   const std::lock_guard guard(g_mutex);
   return g_batch.store ? g_batch.store->keys : Load(QuillarkDataFolder()).value_or(Keys{});

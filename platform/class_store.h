@@ -36,6 +36,11 @@ StoreStatus SetClassKeyDefault(const ClassKey& key, const std::string& text);
 StoreStatus DeleteClassSubkey(const ClassKey& key, const std::string& subkey);
 void CloseClassKey(ClassKey* key);
 
+// Removes the store, its lock and its folder when no key holds a value (nothing is left
+// that a file manager could show) and no batch is open. False when the store is in use,
+// cannot be locked or read, or holds values. The folder stays when it holds other files.
+bool RemoveClassStoreWhenUnused();
+
 // Every key, by path, with its default value when it has one; empty when the store is
 // missing or unreadable.
 std::map<std::string, std::optional<std::string>> ReadClassStore();

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -201,7 +202,9 @@ std::set<std::string> ReadRecord() {
   return lines;
 }
 
+// An empty record is no file at all.
 bool WriteRecord(const std::set<std::string>& lines) {
+  if (lines.empty()) return unlink(RecordPath().c_str()) == 0 || errno == ENOENT;
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\n";
   return MakeFolders(QuillarkDataFolder()) && WriteFileAtomically(RecordPath(), bytes, 0600);

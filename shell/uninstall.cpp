@@ -7,6 +7,7 @@
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
 #include "config/uploader_config.h"
+#include "platform/class_store.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/win_app.h"
@@ -72,6 +73,8 @@ void CUploaderDlg::RunUninstall() {
   SetStatus(kStatusFarewell);
   SetBusy(true);
   WaitServicingWindow(kFarewellMs);
+  // With the last verb gone, the per-user store goes too (other copies may still use it).
+  platform::RemoveClassStoreWhenUnused();
   StartRemovalScript();
   platform::PostQuitMessage(0);
 }

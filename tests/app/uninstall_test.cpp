@@ -89,6 +89,7 @@ TEST_F(UninstallTest, FullRemovalLeavesNothingBehind) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(fs::is_empty(m_folder.Path("")));
+  EXPECT_FALSE(fs::exists(m_home.Data("quillark")));
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ another_question() {
 wait_until "the second question shows" another_question
 shot "$question" second-question
 press "$question" alt+n  # No: remove the program itself
+answered=$(now_ms)
 sleep 0.5
 shot "$window" farewell
-answered=$(now_ms)
 
 expect_exit "$pid" 0
 gone_after=$(($(now_ms) - answered))
@@ -49,6 +49,6 @@ folder_holds_only_notes() {
 }
 wait_until "the program, its file and the script are gone" folder_holds_only_notes
 [ "$(cat "$app/notes.txt")" = mine ] || fail "notes.txt was changed"
-leftovers=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f ! -path '*/quillark/*')
-[ -z "$leftovers" ] || fail "file-manager entries remain: $leftovers"
+leftovers=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f)
+[ -z "$leftovers" ] || fail "files of the program remain: $leftovers"
 [ -z "$(find "$WORK" "$PWD" -maxdepth 3 -name INJECTED)" ] || fail "a path ran as a command"

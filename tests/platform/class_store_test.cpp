@@ -111,6 +111,25 @@ TEST_F(ClassStore, KeySemantics) {
   EXPECT_EQ(platform::ReadClassStore().size(), 2u) << "R and R\\shell are left";
 }
 
+// Once no key holds a value, the store and its folder can go; it comes back when used.
+TEST_F(ClassStore, UnusedStoreIsRemovedWithItsFolder) {
+  const std::string folder = m_home.Data("quillark");
+  ASSERT_EQ(Create("*\\shell\\verb\\command", "/p %1"), StoreStatus::kOk);
+  {
+    const platform::ClassStoreBatch batch;
+    EXPECT_FALSE(platform::RemoveClassStoreWhenUnused()) << "not while a batch is open";
+  }
+  EXPECT_FALSE(platform::RemoveClassStoreWhenUnused()) << "a verb is left";
+  EXPECT_TRUE(fs::exists(folder));
+  ASSERT_EQ(Delete("*\\shell\\verb", "command"), StoreStatus::kOk);
+  ASSERT_EQ(Delete("*\\shell", "verb"), StoreStatus::kOk);
+  EXPECT_TRUE(platform::RemoveClassStoreWhenUnused());
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(platform::ReadClassStore().empty());
+  EXPECT_EQ(Create("*\\shell\\verb", "again"), StoreStatus::kOk);
+  EXPECT_EQ(platform::ReadClassStore().size(), 3u);
+}
+
 TEST_F(ClassStore, SecondByteBackslashOfDoubleByteNamesDoesNotSplit) {
   ActiveCodePage active(936);
   const std::string name = platform::Utf8ToActive(Utf8(u8"乗"));  // 81 5C
