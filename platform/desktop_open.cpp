@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
@@ -16,25 +17,32 @@ constexpr int kPollMs = 20;
 constexpr int kVerdictMs = 2000;  // a handler still running by then has taken the address
 constexpr int kReapPollMs = 1000;  // after the verdict, only its end is awaited
 
+struct Watch {
+  QElapsedTimer clock;
+  bool reported = false;
+  OpenResult done;
+};
+
 // Reaps `pid` when it ends and reports its outcome once: its exit status, or success when
 // it is still running after kVerdictMs (it is reaped later all the same).
 void WatchHandler(pid_t pid, OpenResult done) {
   auto* timer = new QTimer(QCoreApplication::instance());
-  auto waitedMs = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, pid, waitedMs, done = std::move(done)] {
+  auto watch = std::make_shared<Watch>();
+  watch->clock.start();
+  watch->done = std::move(done);
+  QObject::connect(timer, &QTimer::timeout, [timer, pid, watch] {
     int status = 0;
     const pid_t ended = waitpid(pid, &status, WNOHANG);
-    const bool reported = *waitedMs >= kVerdictMs;
-    *waitedMs += kPollMs;
-    if (ended == 0 && *waitedMs < kVerdictMs) return;
-    if (!reported && done) {
-      done(ended == 0 || (ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    if (ended == 0 && watch->clock.elapsed() < kVerdictMs) return;
+    if (!watch->reported && watch->done) {
+      const bool exitedCleanly = ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      watch->done(ended == 0 || exitedCleanly);
     }
-    *waitedMs = kVerdictMs;
-    if (ended != 0) {
-      timer->deleteLater();
-    } else {
+    watch->reported = true;
+    if (ended == 0) {
       timer->setInterval(kReapPollMs);
+    } else {
+      timer->deleteLater();
     }
   });
   timer->start(kPollMs);
