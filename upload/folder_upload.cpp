@@ -52,10 +52,7 @@ void CUploaderDlg::RunFolderUpload() {
 }
 
 void CUploaderDlg::CountFolderTree(const std::string& path) {
-  FolderIdentity identity{};
-  if (!IdentifyFolder(path, &identity)) return;
-  m_walkedFolders.push_back(identity);
-  for (const FolderEntry& entry : ListFolder(path, m_walkedFolders)) {
+  VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) {
     if (entry.isFolder) {
       ++UploadStats.nFolders;
       CountFolderTree(entry.path);
@@ -63,8 +60,7 @@ void CUploaderDlg::CountFolderTree(const std::string& path) {
       ++UploadStats.nFiles;
       UploadStats.nTotalBytes += std::max(entry.size, 0LL);
     }
-  }
-  m_walkedFolders.pop_back();
+  });
 }
 
 // A top folder that exists already (or cannot be made) is not entered: its contents then go
@@ -83,11 +79,8 @@ void CUploaderDlg::OpenFolderRoot(const std::string& path) {
 }
 
 void CUploaderDlg::UploadFolderTree(const std::string& path) {
-  FolderIdentity identity{};
-  if (!IdentifyFolder(path, &identity)) return;
-  m_walkedFolders.push_back(identity);
-  for (const FolderEntry& entry : ListFolder(path, m_walkedFolders)) UploadFolderEntry(entry);
-  m_walkedFolders.pop_back();
+  VisitFolder(path, m_walkedFolders,
+              [this](const FolderEntry& entry) { UploadFolderEntry(entry); });
 }
 
 void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
@@ -119,17 +112,13 @@ void CUploaderDlg::EnterSubfolder(const FolderEntry& entry) {
 }
 
 void CUploaderDlg::ListUnreachableFiles(const std::string& path) {
-  FolderIdentity identity{};
-  if (!IdentifyFolder(path, &identity)) return;
-  m_walkedFolders.push_back(identity);
-  for (const FolderEntry& entry : ListFolder(path, m_walkedFolders)) {
+  VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) {
     if (entry.isFolder) {
       ListUnreachableFiles(entry.path);
     } else {
       AddFailure(FileFailedEntry(entry.name));
     }
-  }
-  m_walkedFolders.pop_back();
+  });
 }
 
 void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {

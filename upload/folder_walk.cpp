@@ -58,6 +58,15 @@ bool IdentifyFolder(const std::string& path, FolderIdentity* identity) {
   return true;
 }
 
+void VisitFolder(const std::string& path, std::vector<FolderIdentity>& walked,
+                 const std::function<void(const FolderEntry&)>& visit) {
+  FolderIdentity identity{};
+  if (!IdentifyFolder(path, &identity)) return;
+  walked.push_back(identity);
+  for (const FolderEntry& entry : ListFolder(path, walked)) visit(entry);
+  walked.pop_back();
+}
+
 std::string NameOfPath(const std::string& path) {
   std::size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::vector<FolderEntry> ListFolder(const std::string& path,
 
 // The identity of the folder at `path`; false when it is none.
 bool IdentifyFolder(const std::string& path, FolderIdentity* identity);
+
+// One step of a recursive walk: calls `visit` for each entry of the folder at `path` (as
+// ListFolder gives them) while that folder is on `walked`, the folders being walked,
+// outermost first. Nothing happens when `path` is no folder.
+void VisitFolder(const std::string& path, std::vector<FolderIdentity>& walked,
+                 const std::function<void(const FolderEntry&)>& visit);
 
 // The last component of `path` (after the last "/"); trailing "/" do not count, so that
 // "a/b/" names "b". The root "/" has no name.
