@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,12 +33,7 @@ class DesktopHandler {
   void Refuse() { setenv("QUILLARK_BROWSER_STATUS", "1", 1); }
 
   // The addresses handed over so far, in order.
-  std::vector<std::string> Opened() const {
-    std::istringstream lines(m_dir.Read("opened"));
-    std::vector<std::string> opened;
-    for (std::string line; std::getline(lines, line);) opened.push_back(line);
-    return opened;
-  }
+  std::vector<std::string> Opened() const { return m_dir.Lines("opened"); }
 
  private:
   void Set(const char* name, const char* value) {

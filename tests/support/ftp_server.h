@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,12 +53,7 @@ class FtpServer {
   }
 
   // The command lines the server has received so far, passwords masked (pyftpdlib only).
-  std::vector<std::string> Commands() const {
-    std::istringstream log(m_dir.Read("commands.log"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Commands() const { return m_dir.Lines("commands.log"); }
 
  private:
   // The server's process group: killed and waited for when the fixture ends.

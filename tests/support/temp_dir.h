@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 class TempDir {
  public:
@@ -31,6 +33,13 @@ class TempDir {
   std::string Read(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The file's lines without their line breaks; none when it is missing.
+  std::vector<std::string> Lines(const std::string& name) const {
+    std::istringstream text(Read(name));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
   }
 
  private:
