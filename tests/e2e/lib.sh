@@ -66,10 +66,17 @@ e2e_setup() {
   ARTIFACTS=${E2E_ARTIFACTS:-$PWD/e2e-artifacts/$(basename "$0" .sh)}
   rm -rf "$ARTIFACTS"
   mkdir -p "$ARTIFACTS"
+  PROGRAM_LOCALE=C.UTF-8
+  private_workspace
+}
+
+# A fresh folder in WORK, removed on exit with every program started and the X server, a home
+# of its own inside it and a private X server logging into ARTIFACTS: what each run of the
+# program needs, for the tests and for the start-up benchmark.
+private_workspace() {
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillark-e2e.XXXXXX")
   PIDS=()
   XVFB_PID=
-  PROGRAM_LOCALE=C.UTF-8
   trap e2e_cleanup EXIT
   private_home
   start_x_server
