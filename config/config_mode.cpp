@@ -29,12 +29,9 @@ ServerEntry& Server() {
 // True when `text` holds a "\" that is a character of its own, not the second byte of a
 // double-byte character.
 bool ContainsBackslash(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (platform::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      ++i;
-    } else if (text[i] == '\\') {
-      return true;
-    }
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    length = platform::CharacterLength(text, i);
+    if (length == 1 && text[i] == '\\') return true;
   }
   return false;
 }

@@ -97,13 +97,12 @@ std::optional<Keys> Load(const std::string& folder) {
 // character of the active code page; nullopt when a name is empty.
 std::optional<std::vector<std::string>> SplitPath(const std::string& path) {
   std::vector<std::string> names(1);
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      names.back() += path.substr(i++, 2);
-    } else if (path[i] == '\\') {
+  for (std::size_t i = 0, length = 0; i < path.size(); i += length) {
+    length = CharacterLength(path, i);
+    if (length == 1 && path[i] == '\\') {
       names.emplace_back();
     } else {
-      names.back() += path[i];
+      names.back() += path.substr(i, length);
     }
   }
   for (const std::string& name : names) {

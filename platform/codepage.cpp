@@ -95,4 +95,8 @@ bool IsLeadByte(unsigned char byte) {
   return ActiveLeadBytes()[byte];
 }
 
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
 }  // namespace platform

@@ -32,6 +32,9 @@ const LeadByteTable& ActiveLeadBytes();
 // True when `codePage` has lead bytes at all; scans of other texts may go byte by byte.
 bool HasLeadBytes(int codePage);
 bool IsLeadByte(unsigned char byte);
+// The bytes of the active-code-page character at `at` in `text`: 2 for a lead byte with a
+// byte after it, else 1. A character of 1 byte is the only kind that can be a "\" or "/".
+std::size_t CharacterLength(std::string_view text, std::size_t at);
 
 // True when the conversions below support `codePage` (0 is the active code page).
 bool IsConvertibleCodePage(int codePage);

@@ -21,11 +21,9 @@ std::string Encoded(const std::string& bytes, const char* kept) {
 // "\" stays whole.
 std::string WithoutTrailingBackslashes(const std::string& text) {
   std::size_t keep = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool doubleByte = platform::IsLeadByte(static_cast<unsigned char>(text[i])) &&
-                            i + 1 < text.size();
-    if (doubleByte) ++i;
-    if (doubleByte || text[i] != '\\') keep = i + 1;
+  for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+    length = platform::CharacterLength(text, i);
+    if (length == 2 || text[i] != '\\') keep = i + length;
   }
   return text.substr(0, keep);
 }
