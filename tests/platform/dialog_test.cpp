@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +134,28 @@ TEST_F(DialogTest, EscapeAndCloseBoxRaiseTheCancelCommand) {
                                                         {platform::IDCANCEL, Notify::kClicked}};
   EXPECT_EQ(dialog.notes, expected);
   EXPECT_TRUE(dialog.isVisible());
+}
+
+// While a long step runs, clicks, keys, close requests and the context menu are not acted
+// upon; afterwards they are again.
+TEST_F(DialogTest, BusyDialogActsOnNoInput) {
+  const auto everything = [this] {
+    QTest::mouseClick(dialog.GetDlgItem(21), Qt::LeftButton);
+    QTest::keyClicks(Edit(10), "5");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    const QPoint at(5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, dialog.mapToGlobal(at));
+    QApplication::sendEvent(&dialog, &menu);  // a menu that opened would block here
+  };
+  dialog.GetSystemMenu()->AppendItem(0x0010, "about");
+  dialog.SetBusy(true);
+  everything();
+  EXPECT_TRUE(dialog.notes.empty());
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.SetBusy(false);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(dialog.notes.back(), std::make_pair(platform::IDCANCEL, Notify::kClicked));
 }
 
 TEST_F(DialogTest, StaticTextIsNeverMarkup) {
