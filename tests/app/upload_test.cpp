@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "config/config_file.h"
 #include "tests/app/main_window_fixture.h"
@@ -253,6 +255,29 @@ TEST_F(FolderUploadTest, ServerGoneMidUploadEndsWithoutAHang) {
   EXPECT_EQ(UploadStats.nSucceeded, 2);
   EXPECT_EQ(UploadStats.nFailed, 4);
   EXPECT_TRUE(ErrorListOffered());
+}
+
+// Within one large file the kilobyte bar follows the bytes sent: a server that stops reading
+// part-way leaves the bar between nothing and the whole file while the window waits.
+TEST_F(FolderUploadTest, KilobyteBarFollowsTheBytesOfALargeFile) {
+  constexpr int kFileKilobytes = 32 * 1024;
+  MakeFile("树 根/big.bin", std::string(kFileKilobytes * 1024, 'b'));
+  StartServer({FtpServer::Kind::kPyftpdlib, "stall", 1 << 20});
+  Configure();
+  // Timers other than the upload's own still run while the window is serviced.
+  std::vector<int> seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (m_dialog && Dialog().IsBusy()) {
+      seen.push_back(qobject_cast<QProgressBar*>(Item(IDC_PROGRESS_SIZE))->value());
+    }
+  });
+  poll.start(10);
+  Upload(m_folder.Path("local/树 根"));
+  const auto partway = [](int kilobytes) { return kilobytes > 0 && kilobytes < kFileKilobytes; };
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
+      << "no value between 0 and " << kFileKilobytes << " among " << seen.size();
+  EXPECT_EQ(UploadStats.nFailed, 1);
 }
 
 TEST_F(FolderUploadTest, NoConnectionListsEveryFile) {
