@@ -25,12 +25,14 @@ std::string_view NameAt(std::string_view text, std::size_t at) {
   return text.substr(at, end - at);
 }
 
-// The value of attribute `name` in the start tag beginning at `tagStart`; "" without one.
+// The value of attribute `name` in the start tag beginning at `tagStart`; "" without the
+// attribute. An attribute without a value gives its own name: for an encoding, a name that
+// stands for no known encoding, so the bytes are kept as they are.
 std::string_view AttributeValue(std::string_view text, int tagStart, const char* name,
                                 bool* found = nullptr) {
   NodeScanner scanner(text, 0, tagStart + 1);
   scanner.IgnoreCase();
-  const bool has = scanner.FindAttribute(name) && scanner.TokenStart() != scanner.FoundNameStart();
+  const bool has = scanner.FindAttribute(name);
   if (found != nullptr) *found = has;
   return has ? scanner.Token() : std::string_view();
 }

@@ -104,8 +104,11 @@ bool CXmlDoc::FindElement(const char* path) {
   return true;
 }
 
+// Without a main element the first element of the parent level is selected first; when
+// there is none, the search runs at the top level.
 bool CXmlDoc::FindChildElement(const char* path) {
-  if (m_iPos == 0 && !FindElement()) return false;
+  if (m_pElemIndex->Count() == 0) return false;
+  if (m_iPos == 0) FindElement();
   const ElementPos found = FindSibling(m_iPos, m_iPosChild, path);
   if (found == 0) return false;
   SetPosition(Rec(m_iPos).parent, m_iPos, found);

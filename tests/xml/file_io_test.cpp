@@ -87,6 +87,10 @@ TEST(LoadFile, EncodingsMarksAndFindings) {
        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true,
        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", R"(<read encoding="UTF-8" length="43"/>)",
        0},
+      {"a declaration whose encoding has no value keeps the bytes", 936,
+       "<?xml version=\"1.0\" encoding?><r>\xD6\xD0</r>", true,
+       "<?xml version=\"1.0\" encoding?><r>\xD6\xD0</r>", R"(<read encoding="encoding" length="39"/>)",
+       0},
       {"text that is no XML", 65001, "hello", false, "hello",
        R"(<read encoding="UTF-8" length="5"/><utf8_detection/><no_root_element/>)", 0},
   };
@@ -271,6 +275,9 @@ TEST(DetectDeclaredEncoding, DeclarationsAndMetaTags) {
       {"<html><head><meta name=\"x\" content=\"charset=gbk\">", ""},
       {"<body><meta http-equiv=\"Content-Type\" content=\"charset=gbk\">", ""},
       {std::string("<\0?xml encoding='x'?>", 21), ""},
+      // An encoding without a value names no known encoding: the bytes are kept.
+      {"<?xml version=\"1.0\" encoding?><r/>", "encoding"},
+      {"<?xml encoding version=\"1.0\"?><r/>", "encoding"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectDeclaredEncoding(c.text), c.encoding) << c.text;

@@ -99,6 +99,23 @@ TEST_F(Navigation, MovesAndRefusals) {
   EXPECT_EQ(fresh.GetChildText(), "");
 }
 
+// With no current element, a child search that finds no first element below the parent
+// goes on at the top level instead of failing.
+TEST(FindChildElement, WithoutAMainElementSearchesTheTopLevel) {
+  CXmlDoc doc;
+  doc.SetText("<r><s/></r>");
+  ASSERT_TRUE(doc.FindChildElement("s"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.EnterElement());  // into s: no main element, s has no children
+  const XmlDocProbe probe(doc);
+  ASSERT_EQ(probe.Main(), 0);
+  EXPECT_TRUE(doc.FindChildElement("r"));
+  EXPECT_EQ(probe.Parent(), 0);
+  EXPECT_EQ(probe.Main(), 0);
+  EXPECT_EQ(probe.TagName(probe.Child()), "r");
+  EXPECT_FALSE(doc.FindChildElement("r")) << "now below the root, which holds only s";
+}
+
 TEST(GetChildText, DecodesTheContent) {
   struct Case {
     std::string value;
