@@ -104,9 +104,7 @@ int NodeScanner::ScanText() {
   int at = m_position;
   if (m_byteWise && kTagBytes[static_cast<unsigned char>(text[at])] != kBlank) {
     // Text in a code page without lead bytes: up to the next "<", or just after a ">".
-    const char* end = text + length;
-    const char* open = static_cast<const char*>(std::memchr(text + at, '<', end - (text + at)));
-    const char* limit = open != nullptr ? open : end;
+    const char* limit = text + NextOpen(at);
     const char* close = static_cast<const char*>(std::memchr(text + at, '>', limit - (text + at)));
     m_position = static_cast<int>(close != nullptr ? close + 1 - text : limit - text);
     return kNodeText;
@@ -127,6 +125,19 @@ int NodeScanner::ScanText() {
   }
   m_position = at;
   return whitespaceOnly ? kNodeWhitespace : kNodeText;
+}
+
+// The offset of the first "<" at or after `at`, or the text length. A run of text tokens
+// that each end just after a ">" asks for the same "<" again and again: it is searched for
+// once, and kept while the scan lies between where the search began and what it found.
+int NodeScanner::NextOpen(int at) {
+  if (at < m_openSearchedFrom || at > m_nextOpen) {
+    const void* open = std::memchr(m_text.data() + at, '<', m_length - at);
+    m_openSearchedFrom = at;
+    m_nextOpen = open != nullptr ? static_cast<int>(static_cast<const char*>(open) - m_text.data())
+                                 : m_length;
+  }
+  return m_nextOpen;
 }
 
 int NodeScanner::ScanMarkup(NodeInfo& node) {

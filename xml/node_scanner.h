@@ -71,6 +71,7 @@ class NodeScanner {
  private:
   struct Markup;
   int ScanText();
+  int NextOpen(int at);
   int ScanMarkup(NodeInfo& node);
   int ScanTag(Markup& markup, NodeInfo& node);
   int ScanBang(Markup& markup, NodeInfo& node);
@@ -92,6 +93,8 @@ class NodeScanner {
   unsigned m_flags;
   int m_nameStart = 0;  // of the attribute found, and the whitespace before it
   int m_nameGap = 0;
+  int m_openSearchedFrom = 0;  // the first "<" at or after this offset
+  int m_nextOpen = -1;         // lies here (the text length: none)
   const bool* m_lead;  // lead bytes of the active code page
   bool m_byteWise;     // no lead bytes: byte searches find whole characters
   bool m_ignoreCase = false;
