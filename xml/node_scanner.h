@@ -38,7 +38,7 @@ struct NodeInfo {
 // With `ignoreCase`, ASCII letters compare without their case.
 bool NameEquals(std::string_view token, std::string_view name, bool ignoreCase = false);
 // The bytes after which a name may go on past a token NameEquals finds equal to it.
-inline bool IsNameDelimiter(char c) {
+constexpr bool IsNameDelimiter(char c) {
   return c == ' ' || c == '/' || c == '=' || c == '[' || c == ']';
 }
 
@@ -95,7 +95,7 @@ class NodeScanner {
   int m_nameGap = 0;
   int m_openSearchedFrom = 0;  // the first "<" at or after this offset
   int m_nextOpen = -1;         // lies here (the text length: none)
-  const bool* m_lead;  // lead bytes of the active code page
-  bool m_byteWise;     // no lead bytes: byte searches find whole characters
+  const bool* m_lead;          // lead bytes of the active code page
+  bool m_byteWise;             // no lead bytes: byte searches find whole characters
   bool m_ignoreCase = false;
 };

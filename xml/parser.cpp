@@ -36,15 +36,18 @@ void CXmlDoc::NoteProblem(ElementPos current) {
 }
 
 ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
-  NameStack open;
+  NameStack open(m_strDoc);
   ElementPos current = parent, first = 0;
   const int baseLevel = Rec(parent).Level();
   NodeInfo node;
   for (;;) {
     const int kind = scanner.NextNode(node);
     if (kind == kNodeStartTag) {
-      // Tags longer than the record's fields, or beyond the index's limits, are not indexed.
-      const ElementPos element = node.length <= kMaxStartTagLength ? NewElementSlot() : 0;
+      // Tags longer than the record's fields, or beyond the index's limits, are not indexed;
+      // nor are tags that stay open when the name stack finds no memory for them.
+      const bool opens = (node.nodeFlags & kNodeEmptyElement) == 0;
+      const ElementPos element =
+          node.length <= kMaxStartTagLength && (!opens || open.MakeRoom()) ? NewElementSlot() : 0;
       if (element == 0) {
         AppendResult(m_strResult, "tag_not_indexed", nullptr, 0, node.start);
         NoteProblem(current);
@@ -59,7 +62,7 @@ ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
       const ElementPos firstChild = Rec(current).firstChild;
       LinkElement(current, firstChild != 0 ? Rec(firstChild).previous : 0, element);
       record.SetLevel(baseLevel + open.Depth());
-      if ((node.nodeFlags & kNodeEmptyElement) == 0) {
+      if (opens) {
         open.Push(scanner.Token(), element);
         current = element;
       }
@@ -75,7 +78,7 @@ ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
         AppendFinding("lone_end_tag", scanner.Token(), node.start);
         continue;
       }
-      const ElementPos matched = open.At(depth).element;
+      const ElementPos matched = open.Element(depth);
       ElementRecord& record = Rec(matched);
       record.SetTagLengths(record.StartTagLength(), node.length);
       record.length = node.start + node.length - record.start;
@@ -99,11 +102,11 @@ ElementPos CXmlDoc::ParseElements(ElementPos parent, NodeScanner& scanner) {
 void CXmlDoc::CloseUnended(const NameStack& open, int from, int closedAt) {
   if (from >= open.Depth()) return;
   Rec(0).Set(kIllFormed);
-  const ElementPos parent = Rec(open.At(from).element).parent;
+  const ElementPos parent = Rec(open.Element(from)).parent;
   ElementPos last = 0;
   bool syntaxProblem = false;
   for (int depth = from; depth < open.Depth(); ++depth) {
-    const ElementPos element = open.At(depth).element;
+    const ElementPos element = open.Element(depth);
     ElementRecord& record = Rec(element);
     record.SetTagLengths(record.StartTagLength(), 0);
     record.length = record.StartTagLength();
@@ -118,7 +121,7 @@ void CXmlDoc::CloseUnended(const NameStack& open, int from, int closedAt) {
       record.next = moved;
       record.firstChild = 0;
       // The next open element is the last child: it is handled by the next round.
-      const ElementPos nextOpen = depth + 1 < open.Depth() ? open.At(depth + 1).element : 0;
+      const ElementPos nextOpen = depth + 1 < open.Depth() ? open.Element(depth + 1) : 0;
       for (ElementPos child = moved; child != nextOpen && child != 0; child = Rec(child).next) {
         Rec(child).parent = parent;
         last = child;
@@ -128,8 +131,7 @@ void CXmlDoc::CloseUnended(const NameStack& open, int from, int closedAt) {
   if (syntaxProblem) Rec(parent).Set(kSyntaxProblem);
   Rec(Rec(parent).firstChild).previous = last;
   for (int depth = open.Depth() - 1; depth >= from; --depth) {
-    AppendFinding("unended_start_tag", open.At(depth).name, Rec(open.At(depth).element).start,
-                  closedAt);
+    AppendFinding("unended_start_tag", open.Name(depth), Rec(open.Element(depth)).start, closedAt);
   }
 }
 

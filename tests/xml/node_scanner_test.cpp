@@ -60,19 +60,19 @@ TEST(NextNode, LongRunsOfTokenEndsScanInLinearTime) {
     const char* suffix;
   };
   const Case cases[] = {
-      {"<r>", ">", "</r>"},      // text tokens of one ">" each
-      {"<r>", "a>", "</r>"},     //
-      {"<r>", " >", "</r>"},     // whitespace first
-      {"<!-- ", "-", "-->"},     // comments
-      {"<!-- ", ">", "-->"},     //
-      {"<!-- ", "->", "-->"},    //
-      {"<![CDATA[", "]]", "]]>"},  // CDATA sections
-      {"<![CDATA[", "]>", "]]>"},  //
-      {"<?p ", "?", "?>"},         // processing instructions
-      {"<?p ", ">", "?>"},         //
+      {"<r>", ">", "</r>"},                        // text tokens of one ">" each
+      {"<r>", "a>", "</r>"},                       //
+      {"<r>", " >", "</r>"},                       // whitespace first
+      {"<!-- ", "-", "-->"},                       // comments
+      {"<!-- ", ">", "-->"},                       //
+      {"<!-- ", "->", "-->"},                      //
+      {"<![CDATA[", "]]", "]]>"},                  // CDATA sections
+      {"<![CDATA[", "]>", "]]>"},                  //
+      {"<?p ", "?", "?>"},                         // processing instructions
+      {"<?p ", ">", "?>"},                         //
       {"<!DOCTYPE r [", "<!ENTITY e '>'>", "]>"},  // document type declarations
       {"<!DOCTYPE r [", "'\"", "]>"},              //
-      {"<!DOCTYPE r [", "<!-- -->", "]>"},          //
+      {"<!DOCTYPE r [", "<!-- -->", "]>"},         //
       {"<r a='", ">", "'>"},                       // quoted values
       {"<r", " a='>'", ">"},                       //
       {"<r", "=", ">"},                            //

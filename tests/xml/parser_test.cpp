@@ -1,10 +1,18 @@
 // Parsing: the findings, the verdict and the index the parser builds from a text.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/active_code_page.h"
+#include "tests/support/growth.h"
 #include "tests/support/xml_doc_probe.h"
+#include "xml/node_scanner.h"
 #include "xml/xml_doc.h"
 
 namespace {
@@ -151,6 +159,141 @@ TEST(Parse, EndTagsFindTheirStartTagsPastManyOpenOnes) {
     }
     EXPECT_EQ(lone, c.loneEndTags);
   }
+}
+
+// Random runs of start and end tags whose names share prefixes and delimiters, deep enough
+// that most end tags search past the innermost open tags: each end tag must close what a
+// search of every open tag from the innermost out finds, or none.
+TEST(Parse, EndTagsCloseWhatASearchOfAllOpenTagsFinds) {
+  const char* const startNames[] = {"a",   "a=", "a[", "a]",  "a[0]", "a[0]=x", "ab",
+                                    "a=b", "b",  "b[", "a[[", "a[=",  "ab]",    "a[0"};
+  const char* const endNames[] = {"a", "a[", "a[0", "a[0]", "a=", "b", "ab", "a]", "zz", "a[["};
+  std::mt19937 random(12);
+  for (int round = 0; round < 300; ++round) {
+    struct Open {
+      std::string name;
+      ElementPos element;
+    };
+    std::vector<Open> open;
+    std::vector<int> starts, ends;  // per element: offsets of its "<" and past its end tag
+    std::string text;
+    for (int token = 0; token < 200; ++token) {
+      if (random() % 10 < 7) {
+        const std::string name = startNames[random() % std::size(startNames)];
+        starts.push_back(static_cast<int>(text.size())), ends.push_back(-1);
+        open.push_back({name, static_cast<ElementPos>(starts.size())});
+        text += "<" + name + ">";
+        continue;
+      }
+      const std::string name = endNames[random() % std::size(endNames)];
+      text += "</" + name + ">";
+      for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!NameEquals(name, it->name)) continue;
+        ends[it->element - 1] = static_cast<int>(text.size());
+        open.erase(it.base() - 1, open.end());
+        break;
+      }
+    }
+    SCOPED_TRACE(text);
+    CXmlDoc doc;
+    doc.SetText(text.c_str());
+    const XmlDocProbe probe(doc);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const ElementRecord& record = probe.Record(static_cast<ElementPos>(i + 1));
+      ASSERT_EQ(record.start, starts[i]) << "element " << i + 1;
+      EXPECT_EQ(record.Has(kUnended), ends[i] < 0) << "element " << i + 1;
+      if (ends[i] >= 0) {
+        EXPECT_EQ(record.start + record.length, ends[i]) << "element " << i + 1;
+      }
+    }
+  }
+}
+
+// Many open tags, then many end tags that close none of them: the time stays linear in the
+// text whatever the names are like (long ones sharing all but their last byte with the end
+// tags, names that sort in the order they are opened, delimiters everywhere).
+TEST(Parse, ManyOpenTagsAndUnmatchedEndTagsParseInLinearTime) {
+  const std::string brackets(1000, '[');
+  auto number = [](int i) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06d", i);
+    return std::string(digits);
+  };
+  struct Case {
+    const char* what;
+    std::string (*startName)(const std::string& brackets, const std::string& number);
+    std::string (*endName)(const std::string& brackets, const std::string& number);
+  };
+  const Case cases[] = {
+      {"one long name, </zz>", [](auto& b, auto&) { return "a" + b + "["; },
+       [](auto&, auto&) { return std::string("zz"); }},
+      {"long names, long near misses", [](auto& b, auto& n) { return "a" + b + n; },
+       [](auto& b, auto& n) { return "a" + b + "x" + n; }},
+      {"names in rising order", [](auto&, auto& n) { return "n" + n; },
+       [](auto&, auto& n) { return "m" + n; }},
+      {"delimiters", [](auto&, auto& n) { return "a=" + n + "[" + n + "]"; },
+       [](auto&, auto& n) { return "a=" + n + "[x"; }},
+      {"short", [](auto&, auto&) { return std::string("a"); },
+       [](auto&, auto&) { return std::string("b"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // About `bytes` of start tags, then as many bytes of end tags.
+    auto make = [&](int bytes) {
+      std::string starts, endTags;
+      for (int i = 0; static_cast<int>(starts.size()) < bytes; ++i) {
+        starts += "<" + c.startName(brackets, number(i)) + ">";
+      }
+      for (int i = 0; static_cast<int>(endTags.size()) < bytes; ++i) {
+        endTags += "</" + c.endName(brackets, number(i)) + ">";
+      }
+      return starts + endTags;
+    };
+    auto parse = [](const std::string& text) {
+      CXmlDoc doc;
+      doc.SetText(text.c_str());
+    };
+    EXPECT_LT(GrowthOver8Times(make, parse, 64 << 10), kLinearGrowthLimit);
+  }
+}
+
+// The address space the process has mapped so far.
+long MappedBytes() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+// 40,000 open tags of 1002-byte names, each with a thousand "[", and one end tag closing
+// none of them: a parse with little more memory than the text takes must give its findings,
+// not run out of memory.
+TEST(Parse, ManyLongOpenNamesNeedLittleMemoryBesideTheText) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "<a" + std::string(1001, '[') + ">";
+  text += "</zz>";
+  const pid_t child = fork();
+  if (child == 0) {
+    // Room for the document's copy of the text and twice as much again.
+    const rlim_t limit = MappedBytes() + 3 * text.size();
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+    int status = 2;  // an exception escaped
+    try {
+      CXmlDoc doc;
+      const bool wellFormed = doc.SetText(text.c_str());
+      const std::string lone = "<lone_end_tag tagname=\"zz\" offset=\"40160000\"/>";
+      const std::string innermost = "<unended_start_tag tagname=\"a" + std::string(1001, '[') +
+                                    "\" offset=\"40158996\" offset2=\"40160005\"/>";
+      const bool unended = XmlDocProbe(doc).Record(40000).Has(kUnended);
+      status = !wellFormed && doc.GetResult() == lone + innermost && unended ? 0 : 1;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "1: other findings, 2: an exception, else a signal (status " << status << ")";
 }
 
 TEST(Parse, SyntaxProblemsMarkTheInnermostOpenElement) {
