@@ -218,8 +218,10 @@ bool CXmlDoc::SetAttribute(const char* name, const char* value, int flags) {
   const std::string escaped = EscapeText(value != nullptr ? value : "", flags | kEscapeAttribute);
   ElementRecord& element = Rec(m_iPos);
   const int tagEnd = element.start + element.StartTagLength();
-  // Never past the tag's closing ">" or "/>", whatever the scan made of odd quoting.
-  const int closing = tagEnd - (m_strDoc[tagEnd - 2] == '/' && element.EndTagLength() == 0 ? 2 : 1);
+  // Never past the tag's closing ">" or "/>", whatever the scan made of odd quoting. An
+  // unended element has no "/>": a slash before its ">" belongs to its last value.
+  const bool empty = element.EndTagLength() == 0 && !element.Has(kUnended);
+  const int closing = tagEnd - (m_strDoc[tagEnd - 2] == '/' && empty ? 2 : 1);
   NodeScanner scanner(std::string_view(m_strDoc).substr(0, tagEnd), m_nDocFlags, element.start + 1);
   std::string text;
   int offset = 0, replaced = 0;

@@ -380,8 +380,22 @@ void NodeScanner::ReadAttributeToken(bool value) {
   m_flags &= ~kScannerQuoted;
 }
 
+// Whether the token just read, not quoted, ends the tag: it starts with "/", ">" or "?".
+// In a start tag the parser reads a "/" or "?" after "=" as part of a value, and so does this
+// search, so that an edit never takes such a value for the tag's end; but the slash of an
+// empty element's "/>" ends the tag there too. A quoted token is always a value.
+bool NodeScanner::EndsTag(bool afterEquals, bool instruction) const {
+  const char first = m_text[m_tokenStart];
+  if (first == '>') return true;
+  if (first != '/' && first != '?') return false;
+  if (!afterEquals || instruction) return true;
+  const int after = TokenEnd();
+  return Token() == "/" && after < m_length && m_text[after] == '>' &&
+         IsXmlWhitespace(m_text[m_tokenStart - 1]);
+}
+
 bool NodeScanner::FindAttribute(std::string_view name) {
-  bool tagName = true, found = false, valueNext = false;
+  bool tagName = true, found = false, valueNext = false, instruction = false;
   int previousEnd = m_position, foundLength = 0;
   for (;;) {
     const int gapStart = m_position;
@@ -391,16 +405,17 @@ bool NodeScanner::FindAttribute(std::string_view name) {
     const bool quoted = (m_flags & kScannerQuoted) != 0;
     if (tagName) {
       tagName = false, previousEnd = m_position;
+      instruction = m_text[m_tokenStart] == '?';  // "?" ends name tokens: "<?xml" gives "?"
       continue;
     }
-    const char first = m_text[m_tokenStart];
-    // The end of the tag; a value after "=" may begin with "/" or "?", but not with ">".
-    if (!quoted && (first == '>' || (!valueNext && (first == '/' || first == '?')))) {
+    if (!quoted && EndsTag(valueNext, instruction)) {
       m_position = previousEnd;
       break;
     }
+    // The position to go back to stays before a "=": were the tag to end right behind it,
+    // anything an edit wrote there would become its value.
     if (!quoted && !valueNext && Token() == "=") {
-      valueNext = true, previousEnd = m_position;
+      valueNext = true;
       continue;
     }
     const bool isValue = valueNext || quoted;

@@ -52,7 +52,7 @@ class NodeScanner {
 
   // With the position just after the "<" of a start tag: finds the attribute `name`. On
   // success the token is its value, or its name when it has none. On failure the position
-  // is just behind the tag's last token.
+  // is just behind the tag's last token, not counting a last "=" that has no value.
   bool FindAttribute(std::string_view name);
 
   // True when the current token equals `name` (NameEquals).
@@ -83,6 +83,7 @@ class NodeScanner {
   bool ReadName();
   int Unterminated(const Markup& markup, NodeInfo& node);
   void ReadAttributeToken(bool value);
+  bool EndsTag(bool afterEquals, bool instruction) const;
   int Step(int at) const;
 
   std::string_view m_text;

@@ -6,6 +6,7 @@
 
 #include "tests/support/active_code_page.h"
 #include "tests/support/xml_doc_probe.h"
+#include "xml/node_scanner.h"
 #include "xml/xml_doc.h"
 
 namespace {
@@ -182,6 +183,49 @@ TEST(SetAttribute, WritesDoubleQuotedEscapedValues) {
     ASSERT_TRUE(doc.EnterElement());  // the element is main now
     ASSERT_TRUE(doc.SetAttribute(c.name, c.value));
     EXPECT_EQ(doc.GetText(), "<r>" + c.result + "<z/></r>");
+    EXPECT_EQ(XmlDocProbe(doc).Outline(), ReparsedOutline(doc));
+  }
+}
+
+// The value of attribute `name` in the start tag at the beginning of `text`, or "-" when
+// the tag has none.
+std::string ValueIn(const std::string& text, const char* name) {
+  NodeScanner scanner(text, 0, 1);
+  return scanner.FindAttribute(name) ? std::string(scanner.Token()) : "-";
+}
+
+// Tags whose values begin with a character that may end a tag, whose slash before ">" is
+// part of a value, or that end in a "=" with no value: the attribute set reads back, the
+// other one keeps its value, and the element stays as it was parsed (empty, unended or not).
+TEST(SetAttribute, OddTagEndsKeepTheTagAndTheOtherValues) {
+  struct Case {
+    std::string element;
+    const char* name;
+    const char* other;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"<a x=y/>", "z", "x", "<a x=y/ z=\"v\">"},  // unended: the slash is part of x's value
+      {"<a x=y/>", "x", "z", "<a x=\"v\">"},
+      {"<a x=/>", "z", "x", "<a x=/ z=\"v\">"},
+      {"<a x=/></a>", "x", "z", "<a x=\"v\"></a>"},
+      {"<a x= />", "z", "x", "<a x z=\"v\"= />"},  // empty: "/>" ends it, x has no value
+      {"<a x= />", "x", "z", "<a x=\"v\"= />"},
+      {"<a x=>", "z", "x", "<a x z=\"v\"=>"},
+      {"<a x=/y z=1></a>", "z", "x", "<a x=/y z=\"v\"></a>"},
+      {"<a x=?y z=1></a>", "z", "x", "<a x=?y z=\"v\"></a>"},
+      {"<a x='>' z=1></a>", "z", "x", "<a x='>' z=\"v\"></a>"},
+      {"<a x='>' z=1></a>", "x", "z", "<a x=\"v\" z=1></a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element + " " + c.name);
+    CXmlDoc doc;
+    doc.SetText(c.element.c_str());
+    ASSERT_TRUE(doc.FindElement());
+    ASSERT_TRUE(doc.SetAttribute(c.name, "v"));
+    EXPECT_EQ(doc.GetText(), c.result);
+    EXPECT_EQ(ValueIn(doc.GetText(), c.name), "v");
+    EXPECT_EQ(ValueIn(doc.GetText(), c.other), ValueIn(c.element, c.other));
     EXPECT_EQ(XmlDocProbe(doc).Outline(), ReparsedOutline(doc));
   }
 }

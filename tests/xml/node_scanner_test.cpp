@@ -155,6 +155,22 @@ TEST(FindAttribute, FindsValuesNamesAndTheTagsEnd) {
       {"<a/>", "a", false, "", false},  // the tag's name is no attribute
       {"<?xml version=\"1.0\" encoding=\"GBK\"?>", "encoding", true, "GBK", true},
       {"<a x='1' ", "z", false, "", false},
+      // After "=", "/" and "?" begin a value in a start tag, as the parser reads it there,
+      // except the slash of an empty element's "/>"; quotes make any token a value.
+      {"<a x=/y z=1>", "x", true, "/y", false},
+      {"<a x=/y z=1>", "z", true, "1", false},
+      {"<a x=?y z=1>", "z", true, "1", false},
+      {"<a x=/>", "x", true, "/", false},
+      {"<a x= />", "x", true, "x", false},
+      {"<a x= / z=1>", "z", true, "1", false},
+      {"<a x='>' z=1>", "z", true, "1", false},
+      {"<a x='>' z=1>", "x", true, ">", true},
+      {"<a x=\"/\" y='?' z=1>", "z", true, "1", false},
+      {"<a x=1 / z=2>", "z", false, "", false},  // "/" not after "=": the tag ends
+      {"<a x=1 ?z=2>", "z", false, "", false},
+      // In a processing instruction "?" ends it, after "=" too.
+      {"<?xml version=\"1.0\" encoding=?>", "encoding", true, "encoding", false},
+      {"<?xml encoding=/?>", "encoding", true, "encoding", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag + " " + c.name);
@@ -167,10 +183,24 @@ TEST(FindAttribute, FindsValuesNamesAndTheTagsEnd) {
 }
 
 TEST(FindAttribute, FailureLeavesThePositionBehindTheLastToken) {
-  const std::string tag = "<a x='1'  />";
-  NodeScanner scanner(tag, 0, 1);
-  EXPECT_FALSE(scanner.FindAttribute("y"));
-  EXPECT_EQ(scanner.Position(), 8);  // just after x='1', before the blanks
+  struct Case {
+    std::string tag;
+    int position;
+  };
+  const Case cases[] = {
+      {"<a x='1'  />", 8},  // just after x='1', before the blanks
+      {"<a x=y/>", 7},      // after the value "y/": the element is not empty
+      // A "=" with nothing after it would take what is written behind it as its value.
+      {"<a x= />", 4},
+      {"<a x=>", 4},
+      {"<a =>", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    NodeScanner scanner(c.tag, 0, 1);
+    EXPECT_FALSE(scanner.FindAttribute("z"));
+    EXPECT_EQ(scanner.Position(), c.position);
+  }
 }
 
 }  // namespace
