@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -162,8 +163,8 @@ TEST(Parse, EndTagsFindTheirStartTagsPastManyOpenOnes) {
 }
 
 // Random runs of start and end tags whose names share prefixes and delimiters, deep enough
-// that most end tags search past the innermost open tags: each end tag must close what a
-// search of every open tag from the innermost out finds, or none.
+// that many end tags search past the innermost eight open tags: each end tag must close what
+// a search of every open tag from the innermost out finds, or none.
 TEST(Parse, EndTagsCloseWhatASearchOfAllOpenTagsFinds) {
   const char* const startNames[] = {"a",   "a=", "a[", "a]",  "a[0]", "a[0]=x", "ab",
                                     "a=b", "b",  "b[", "a[[", "a[=",  "ab]",    "a[0"};
