@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
-#include <new>
+#include <type_traits>
 
 #include "xml/node_scanner.h"
 
@@ -54,13 +55,16 @@ CXmlDoc::NameStack::NameStack(std::string_view text) : m_text(text) {
   m_seed = reinterpret_cast<std::uintptr_t>(this) ^ static_cast<std::uint64_t>(now);
 }
 
+// The entries grow by realloc, which moves a large block by remapping its pages: no second
+// copy of the stack lies beside the first while it grows.
 bool CXmlDoc::NameStack::MakeRoom() {
+  static_assert(std::is_trivially_copyable_v<Entry>);
   if (m_depth < m_room) return true;
   const int room = m_room == 0 ? 7 : 2 * m_room;
-  std::unique_ptr<Entry[]> entries(new (std::nothrow) Entry[room]);
-  if (!entries) return false;
-  std::copy_n(m_entries.get(), m_depth, entries.get());
-  m_entries = std::move(entries);
+  void* grown = std::realloc(m_entries.get(), static_cast<std::size_t>(room) * sizeof(Entry));
+  if (grown == nullptr) return false;  // the old block stays as it was
+  static_cast<void>(m_entries.release());
+  m_entries.reset(static_cast<Entry*>(grown));
   m_room = room;
   return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -52,8 +53,12 @@ class CXmlDoc::NameStack {
   int Erase(int root, int node);
   int Merge(int before, int after);
 
+  struct Free {
+    void operator()(Entry* entries) const { std::free(entries); }
+  };
+
   std::string_view m_text;
-  std::unique_ptr<Entry[]> m_entries;
+  std::unique_ptr<Entry[], Free> m_entries;
   int m_room = 0;
   int m_depth = 0;
   // The tree holds the tags below this depth; it is built only when a search goes past the
