@@ -134,6 +134,16 @@ bool NoLossReportCodePage(int codePage) {
   return iscii || std::find(std::begin(kListed), std::end(kListed), codePage) != std::end(kListed);
 }
 
+int EncodingUnitSize(const std::string& name) {
+  // The same resolution as the conversion's own, so the size matches the row it takes: the
+  // empty name is the active code page, always a byte code page.
+  switch (ConversionCodePage(name)) {
+    case Utf32CodePage: return 4;
+    case kUtf16: return 2;
+    default: return 1;
+  }
+}
+
 int ConvertText(TextConverter& converter, void* destination, const char* toEncoding) {
   if (toEncoding != nullptr) converter.toEncoding = toEncoding;
   const int to = ConversionCodePage(converter.toEncoding);

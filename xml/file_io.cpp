@@ -22,7 +22,11 @@ bool CXmlDoc::LoadFile(const char* path) {
 }
 
 bool CXmlDoc::SaveFile(const char* path) {
-  return WriteFileText(path);
+  return WriteFileText(path, -1);
+}
+
+bool CXmlDoc::SaveFile(const char* path, unsigned mode) {
+  return WriteFileText(path, static_cast<int>(mode & 07777));
 }
 
 bool CXmlDoc::ReadFileText(const char* path) {
@@ -38,11 +42,13 @@ bool CXmlDoc::ReadFileText(const char* path) {
   return read;
 }
 
-bool CXmlDoc::WriteFileText(const char* path) {
+bool CXmlDoc::WriteFileText(const char* path, int mode) {
   XmlFile file(m_nDocFlags | kWriting);
-  const bool opened = path != nullptr && file.OpenWrite(path);
+  const bool opened = path != nullptr && file.OpenWrite(path, mode);
   m_strResult = file.Result();
   if (!opened) return false;
+  // Without a mark, the declared encoding or UTF-8; the file may still pick a mark or UTF-8
+  // where a load would not read the declared encoding back (XmlFile::WriteText).
   if (file.Encoding().empty() && !m_strDoc.empty()) {
     const std::string declared = DetectDeclaredEncoding(m_strDoc);
     file.SetEncoding(declared.empty() ? "UTF-8" : declared);

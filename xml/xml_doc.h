@@ -35,9 +35,17 @@ class CXmlDoc {
   // document is then empty) or is not well-formed; the findings are in GetResult().
   bool LoadFile(const char* path);
   // Writes the text to `path` in the encoding of its byte-order-mark flags or declaration,
-  // else UTF-8. The file is replaced only when all of it was written: false leaves the old
-  // file as it was.
+  // else UTF-8, always in a form that LoadFile reads back as the same text (a declared UTF-16
+  // gets its mark, UTF-32 becomes UTF-8; see XmlFile::WriteText). The file is replaced by a
+  // temporary one only when all of it was written, so false leaves the old file as it was;
+  // where a rename cannot stand in for writing the file (a folder that allows no new file,
+  // several links, a dangling symbolic link, no regular file) it is written in place, as a
+  // plain write would, and a failure may leave it cut short.
   bool SaveFile(const char* path);
+  // The same, and a regular file written has the permission bits `mode` (0600 for a file
+  // that holds a password) from before it holds any text, whatever the old file's mode or
+  // the umask. False, with the old file untouched, when it cannot be given that mode.
+  bool SaveFile(const char* path, unsigned mode);
 
   // Positions: parent, main (the current element) and child (the current child of main).
   // Back to the top level, with no element selected.
@@ -97,7 +105,7 @@ class CXmlDoc {
 
   // Files.
   bool ReadFileText(const char* path);
-  bool WriteFileText(const char* path);
+  bool WriteFileText(const char* path, int mode);
 
   // Editing.
   bool InsertElement(const char* name, const char* data, int flags);

@@ -5,12 +5,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -100,7 +104,47 @@ bool IsWideEncoding(const std::string& name) {
   }
 }
 
+constexpr int kUtf16BECodePage = 1201;
+
+// A name for the temporary file beside `target`: the target's name and six random letters.
+std::string TemporaryName(const std::string& target) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr std::uint64_t kCount = sizeof kLetters - 1;
+  static std::atomic<unsigned> counter{0};
+  std::uint64_t random = 0;
+  if (getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // Without random bytes the time and a counter; O_EXCL keeps even a collision harmless.
+    random = static_cast<std::uint64_t>(time(nullptr)) * 2654435761u + ++counter;
+  }
+  std::string name = target + ".";
+  for (int i = 0; i < 6; ++i, random /= kCount) name += kLetters[random % kCount];
+  return name;
+}
+
+// True when a load of a file without a mark, finding `found` (EncodingOfUnmarkedFile) in it,
+// reads it in `written`, the encoding it was written in.
+bool LoadsAs(const std::string& found, const std::string& written) {
+  if (found == written) return true;
+  auto codePage = [](const std::string& name) {
+    const int page = EncodingCodePage(name);
+    return page == 0 ? platform::GetACP() : page;
+  };
+  // Nothing found: the UTF-8 check reads UTF-8 as UTF-8.
+  if (found.empty()) return codePage(written) == platform::kUtf8CodePage;
+  return codePage(found) > 0 && codePage(found) == codePage(written);
+}
+
 }  // namespace
+
+std::string EncodingOfUnmarkedFile(std::string_view start) {
+  std::string encoding = DetectDeclaredEncoding(start);
+  // A declaration readable as single bytes cannot be in UTF-16 or UTF-32 itself: such a
+  // claim is wrong, and reading the bytes as wide units would take twice as many.
+  if (IsWideEncoding(encoding)) encoding.clear();
+  if (encoding.empty() && !start.empty() && start[0] == '<') encoding = "UTF-8";
+  return encoding;
+}
 
 XmlFile::XmlFile(unsigned documentFlags) : m_flags(documentFlags) {}
 
@@ -152,13 +196,7 @@ bool XmlFile::OpenRead(const char* path) {
     }
   }
   if (std::fseek(m_stream.get(), markLength, SEEK_SET) != 0) return ReportFileError(LastError());
-  if (markLength == 0) {
-    m_encoding = DetectDeclaredEncoding(std::string_view(start, n));
-    // A declaration readable as single bytes cannot be in UTF-16 or UTF-32 itself: such a
-    // claim is wrong, and reading the bytes as wide units would take twice as many.
-    if (IsWideEncoding(m_encoding)) m_encoding.clear();
-    if (m_encoding.empty() && start[0] == '<') m_encoding = "UTF-8";
-  }
+  if (markLength == 0) m_encoding = EncodingOfUnmarkedFile(std::string_view(start, n));
   m_consumed = markLength;
   if (markLength != 0) AppendResult(m_result, "bom", nullptr, 0);
   return true;
@@ -239,46 +277,133 @@ void XmlFile::RemoveZeroUnits(char* buffer) {
   m_unitCount = kept;
 }
 
-bool XmlFile::OpenWrite(const char* path) {
+bool XmlFile::OpenWrite(const char* path, int mode) {
   m_result.clear();
   m_flags |= kWriting;
+  m_mode = mode < 0 ? -1 : mode & 07777;
+  if (*path == '\0') return ReportFileError(ENOENT);
   // Replace what the path leads to, not a symbolic link on the way.
   char resolved[PATH_MAX];
-  m_target = realpath(path, resolved) != nullptr ? resolved : path;
+  const bool found = realpath(path, resolved) != nullptr;
+  m_target = found ? resolved : path;
   struct stat existing {};
   const bool exists = stat(m_target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return ReportFileError(EISDIR);
-  std::string temporary = m_target + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return ReportFileError(errno);
-  m_temporary = temporary;
-  // The target keeps its permissions; a new file gets those a plain create would give it.
-  mode_t mode = existing.st_mode & 07777;
-  if (!exists) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+  // A rename replaces the file only where it does what writing the file would: not for a
+  // link that leads nowhere yet (the link would become the file), not for a file of several
+  // names (they would part), not for a device or a pipe, and not for a file that may not be
+  // written (a plain write is refused there, and so is this one).
+  struct stat pathStatus {};
+  const bool dangling = !found && lstat(path, &pathStatus) == 0 && S_ISLNK(pathStatus.st_mode);
+  const bool renamable =
+      !dangling && (!exists || (S_ISREG(existing.st_mode) && existing.st_nlink == 1 &&
+                                faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) == 0));
+  if (!(renamable && CreateTemporary(exists ? &existing : nullptr)) && !OpenInPlace()) {
+    return false;
   }
-  fchmod(fd, mode);
-  m_stream.reset(fdopen(fd, "wb"));
+  m_unitSize = 1;
+  m_mark = 0;
+  for (const BomEntry& entry : BomTable) {
+    if ((m_flags & entry.flag) != 0) return WriteMark(entry.flag);
+  }
+  return true;
+}
+
+// A new file beside the target, for all the text before it takes the target's place. False,
+// with nothing left behind, when there can be none that would stand in for the target.
+bool XmlFile::CreateTemporary(const struct stat* existing) {
+  // Until its mode is set the file is its owner's alone; a new target without a mode asked
+  // for gets the permissions a plain create gives (the umask, a folder's default ACL).
+  const mode_t createMode = m_mode >= 0 || existing != nullptr ? 0600 : 0666;
+  int fd = -1;
+  std::string temporary;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryName(m_target);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return false;  // no such folder, no right to create files in it, a long name...
+  struct stat created {};
+  bool usable = fstat(fd, &created) == 0;
+  // The file keeps its owner and group, as a write would have kept them; where the temporary
+  // file cannot be given them, the file is written in place.
+  if (usable && existing != nullptr &&
+      (created.st_uid != existing->st_uid || created.st_gid != existing->st_gid)) {
+    usable = fchown(fd, existing->st_uid, existing->st_gid) == 0;
+  }
+  if (usable && (m_mode >= 0 || existing != nullptr)) {
+    usable = fchmod(fd, m_mode >= 0 ? m_mode : existing->st_mode & 07777) == 0;
+  }
+  if (usable) m_stream.reset(fdopen(fd, "wb"));
   if (!m_stream) {
-    const int error = LastError();
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+  m_temporary = temporary;
+  return true;
+}
+
+// The target itself, as a plain write would open it: through a symbolic link, keeping the
+// file's owner, links and permissions (or giving it the mode asked for before any text).
+bool XmlFile::OpenInPlace() {
+  const mode_t createMode = m_mode >= 0 ? m_mode & 0777 : 0666;
+  const int fd = open(m_target.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, createMode);
+  if (fd < 0) return ReportFileError(errno);
+  struct stat status {};
+  int error = fstat(fd, &status) != 0 ? errno : 0;
+  const bool regular = error == 0 && S_ISREG(status.st_mode);
+  // The mode first, so that the new text is never readable by more than it allows; a file
+  // that cannot be given the mode is left as it was.
+  if (error == 0 && regular && m_mode >= 0 && fchmod(fd, m_mode) != 0) error = errno;
+  if (error == 0 && regular && ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0) m_stream.reset(fdopen(fd, "wb"));
+  if (error == 0 && !m_stream) error = LastError();
+  if (error != 0) {
     close(fd);
     return ReportFileError(error);
   }
-  m_unitSize = 1;
+  return true;
+}
+
+bool XmlFile::WriteMark(unsigned flag) {
   for (const BomEntry& entry : BomTable) {
-    if ((m_flags & entry.flag) == 0) continue;
+    if (entry.flag != flag) continue;
     m_unitSize = entry.length == 2 ? 2 : 1;
     m_encoding = entry.encoding;
+    m_mark = entry.flag;
     errno = 0;
     if (std::fwrite(entry.bytes, entry.length, 1, m_stream.get()) != 1) {
       return ReportFileError(LastError());
     }
     m_consumed = entry.length;
     AppendResult(m_result, "bom", nullptr, 0);
-    break;
+    return true;
   }
+  return true;
+}
+
+// `text` in the file's encoding, into `converted`; `converted` stays empty when the text is
+// written as it stands (the same code page, an unknown name, or a known encoding the
+// platform cannot convert into). False when text for a UTF-16 file cannot be converted.
+bool XmlFile::Encode(const std::string& text, std::vector<char>& converted, bool& loss) {
+  converted.clear();
+  loss = false;
+  const bool utf16 = (m_mark & kUtf16Flags) != 0;
+  if (!utf16 && !EncodingsDiffer(m_encoding, kActive)) return true;
+  const std::string target = utf16 ? "UTF-16" : m_encoding;
+  TextConverter converter(target, kActive, text.data(), static_cast<int>(text.size()));
+  const int count = ConvertText(converter, nullptr);
+  if (count == 0) return !utf16;
+  // Sized in the units the conversion writes, which are wider than bytes for UTF-16 and
+  // for UTF-32.
+  converted.resize(static_cast<std::size_t>(count) * EncodingUnitSize(target));
+  converter.toLength = count;
+  if (ConvertText(converter, converted.data()) != count) {
+    converted.clear();
+    return !utf16;
+  }
+  loss = !utf16 && converter.lossFlag != 0;
   return true;
 }
 
@@ -289,27 +414,45 @@ bool XmlFile::WriteText(const std::string& text) {
     AppendResult(m_result, "write", m_encoding.c_str(), kResultEncoding | kResultLength, 0);
     return true;
   }
-  const bool utf16 = (m_flags & kUtf16Flags) != 0;
-  if (!utf16 && !EncodingsDiffer(m_encoding, kActive)) return WriteRaw(text.data(), size);
-  TextConverter converter(utf16 ? "UTF-16" : m_encoding, kActive, text.data(), size);
-  const int count = ConvertText(converter, nullptr);
-  if (count == 0) {  // a known encoding that cannot be converted is written as it stands
-    return utf16 ? ReportFileError(EILSEQ) : WriteRaw(text.data(), size);
+  if (m_mark == 0) {
+    // The declared encoding, where a load finds it again. A load takes a file without a mark
+    // for 8-bit units whatever it declares: UTF-16 gets its mark, UTF-32 (which has none a
+    // load knows) is written in UTF-8.
+    const int codePage = EncodingCodePage(m_encoding);
+    if (codePage == kUtf16CodePage || codePage == kUtf16BECodePage) {
+      m_mark = codePage == kUtf16CodePage ? FlagUtf16LE : FlagUtf16BE;
+    } else if (IsWideEncoding(m_encoding)) {
+      m_encoding = "UTF-8";
+    }
   }
-  // A declared UTF-16 gives 16-bit units even without a mark: they are written as bytes.
-  const int unitBytes = utf16 || EncodingCodePage(m_encoding) == kUtf16CodePage ? 2 : 1;
-  std::vector<char> converted(static_cast<std::size_t>(count) * unitBytes);
-  converter.toLength = count;
-  ConvertText(converter, converted.data());
+  std::vector<char> converted;
+  bool loss = false;
+  if (!Encode(text, converted, loss)) return ReportFileError(EILSEQ);
+  if (m_mark == 0) {
+    // Any other declaration must still be found in the bytes written, where a load looks
+    // for it (not so for UTF-7, or a declaration beyond the first 1024 bytes); else UTF-8
+    // with its mark, which a load reads whatever the text declares.
+    const std::string_view bytes = converted.empty()
+                                       ? std::string_view(text)
+                                       : std::string_view(converted.data(), converted.size());
+    if (!LoadsAs(EncodingOfUnmarkedFile(bytes.substr(0, kDeclarationScan)), m_encoding)) {
+      m_encoding = "UTF-8";
+      if (!Encode(text, converted, loss)) return ReportFileError(EILSEQ);
+      if (!WriteMark(FlagUtf8Bom)) return false;
+    }
+  } else if (m_consumed == 0 && !WriteMark(m_mark)) {
+    return false;
+  }
+  if (converted.empty()) return WriteRaw(text.data(), size / m_unitSize);
   AppendResult(m_result, "converted_from", kActive, kResultEncoding | kResultLength, size);
-  if (!utf16 && converter.lossFlag != 0) AppendResult(m_result, "conversion_loss", nullptr, 0);
-  return WriteRaw(converted.data(), count * unitBytes / m_unitSize);
+  if (loss) AppendResult(m_result, "conversion_loss", nullptr, 0);
+  return WriteRaw(converted.data(), static_cast<int>(converted.size()) / m_unitSize);
 }
 
 bool XmlFile::WriteRaw(const char* data, int units) {
   const std::size_t bytes = static_cast<std::size_t>(m_unitSize) * units;
   std::vector<char> swapped;
-  if (m_flags & FlagUtf16BE) {
+  if (m_mark & FlagUtf16BE) {
     swapped.assign(data, data + bytes);  // never the document text itself
     SwapUnits(swapped.data(), units);
     data = swapped.data();
@@ -332,16 +475,37 @@ bool XmlFile::Close(bool commit) {
     if (std::fclose(m_stream.release()) != 0 && ok) ok = ReportFileError(LastError());
   }
   if (!m_temporary.empty()) {
-    if (commit && ok && std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-      ok = ReportFileError(errno);
-    }
-    if (commit && ok) {
-      SyncDirectoryOf(m_target);
-    } else {
-      unlink(m_temporary.c_str());  // the target stays as it was
-    }
+    const std::string temporary = std::move(m_temporary);
     m_temporary.clear();
+    bool renamed = false;
+    if (commit && ok) {
+      renamed = std::rename(temporary.c_str(), m_target.c_str()) == 0;
+      if (renamed) {
+        SyncDirectoryOf(m_target);
+      } else {
+        // A file that a rename cannot replace (a mount point, say) is still written as a
+        // plain write would write it.
+        ok = CopyInPlace(temporary);
+      }
+    }
+    if (!renamed) unlink(temporary.c_str());  // the target stays as it was unless copied
   }
   m_flags = (m_flags & ~0xFFu) | (m_flags & 0x8F);
+  return ok;
+}
+
+bool XmlFile::CopyInPlace(const std::string& temporary) {
+  const int renameError = errno;
+  std::unique_ptr<std::FILE, Closer> in(std::fopen(temporary.c_str(), "rbe"));
+  if (!in) return ReportFileError(renameError);
+  if (!OpenInPlace()) return false;
+  bool ok = true;
+  std::vector<char> buffer(1 << 16);
+  errno = 0;
+  for (std::size_t n; ok && (n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;) {
+    if (std::fwrite(buffer.data(), 1, n, m_stream.get()) != n) ok = ReportFileError(LastError());
+  }
+  if (ok && std::ferror(in.get())) ok = ReportFileError(LastError());
+  if (std::fclose(m_stream.release()) != 0 && ok) ok = ReportFileError(LastError());
   return ok;
 }

@@ -2,7 +2,7 @@
 // UTF-8); the rest is a file's bytes: byte-order marks, declarations, zero bytes, any encoding.
 // The file is loaded, the document saved and loaded again. Aborts where a promise breaks: a
 // load that fails must leave an empty document, and a saved document must load back with the
-// same text when it was well-formed UTF-8 or the active code page.
+// same text when it was plain ASCII that its encoding can hold.
 #include <unistd.h>
 
 #include <cstdint>
@@ -44,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(doc.SaveFile(out.c_str()));
   CXmlDoc again;
   again.LoadFile(out.c_str());
-  // Saved without a mark as UTF-8 (or the declared encoding), a text of plain ASCII must come
-  // back as it was.
+  // Whatever its mark or declared encoding, a text of plain ASCII must come back as it was,
+  // unless the declared encoding lacks some of its characters (reported as a loss).
   bool ascii = true;
   for (unsigned char c : text) ascii = ascii && c < 0x80 && c != 0;
-  if (ascii && doc.GetDocFlags() == 0) Check(again.GetText() == text);
+  const bool lost = doc.GetResult().find("<conversion_loss/>") != std::string::npos;
+  if (ascii && !lost) Check(again.GetText() == text);
   std::remove(out.c_str());
   return 0;
 }

@@ -341,6 +341,60 @@ TEST(ConvertText, RecordAndTargetHandling) {
   EXPECT_EQ(ConvertText(missing, nullptr), 0);
 }
 
+TEST(EncodingUnitSize, FollowsTheRowTheTargetTakes) {
+  for (int codePage : {65001, 936}) {
+    SCOPED_TRACE(codePage);
+    ActiveCodePage active(codePage);
+    EXPECT_EQ(EncodingUnitSize("UTF-32"), 4);
+    EXPECT_EQ(EncodingUnitSize("UTF-32BE"), 4);
+    EXPECT_EQ(EncodingUnitSize("utf-16"), 2);
+    EXPECT_EQ(EncodingUnitSize("UCS-2LE"), 2);
+    // Bytes through the platform: big-endian UTF-16 and the table's UTF-32 names.
+    EXPECT_EQ(EncodingUnitSize("utf-16be"), 1);
+    EXPECT_EQ(EncodingUnitSize("utf-32"), 1);
+    EXPECT_EQ(EncodingUnitSize(""), 1) << "the active code page is a byte code page";
+    EXPECT_EQ(EncodingUnitSize("UTF-8"), 1);
+    EXPECT_EQ(EncodingUnitSize("gbk"), 1);
+    EXPECT_EQ(EncodingUnitSize("no-such"), 1);
+  }
+}
+
+// Every row, the empty name (the active code page) on either side included, under both
+// active code pages: counting and converting agree, and the result fills exactly its units
+// of EncodingUnitSize bytes. On a UTF-8 system the empty name takes the UTF-8 rows, so
+// "UTF-32" from it gives 32-bit units, which a buffer sized in bytes could not hold.
+TEST(ConvertText, RowsFitTheirUnitsUnderBothCodePages) {
+  const std::string names[] = {"",       "UTF-8",  "gbk",      "latin1",   "utf-16", "utf-16be",
+                               "UTF-32", "utf-32", "UTF-32BE", "utf-32be", "no-such"};
+  // Units that every source reads as some text: as 32-bit units "A中😀<", as bytes also "A中"
+  // in UTF-8 (41 E4 B8 AD) and "中" in GBK (D6 D0).
+  const std::int32_t source[] = {0x41, 0x4E2D, 0x1F600, 0x3C, -0x52471BBF, 0xD0D6, 0x20};
+  for (int codePage : {65001, 936}) {
+    ActiveCodePage active(codePage);
+    for (const std::string& to : names) {
+      for (const std::string& from : names) {
+        SCOPED_TRACE(::testing::Message()
+                     << "'" << from << "' -> '" << to << "' under " << codePage);
+        const int length = static_cast<int>(sizeof source) / EncodingUnitSize(from);
+        TextConverter converter(to, from, source, length);
+        const int count = ConvertText(converter, nullptr);
+        if (count == 0) continue;  // no row converts these
+        const std::size_t bytes = static_cast<std::size_t>(count) * EncodingUnitSize(to);
+        std::vector<unsigned char> destination(bytes + 64, 0xA5);
+        converter.toLength = count;
+        EXPECT_EQ(ConvertText(converter, destination.data()), count);
+        for (std::size_t i = bytes; i < destination.size(); ++i) {
+          ASSERT_EQ(destination[i], 0xA5) << "written past the units at byte " << i;
+        }
+      }
+    }
+    // The row of the empty name into UTF-32: code points from UTF-8, nothing from GBK.
+    const std::string chinese = codePage == 936 ? "\xD6\xD0" : "\xE4\xB8\xAD";
+    TextConverter converter("UTF-32", "", chinese.data(), static_cast<int>(chinese.size()));
+    EXPECT_EQ(ConvertText(converter, nullptr), codePage == 936 ? 0 : 1);
+  }
+}
+
 TEST(ConvertText, NeverWritesPastTheCapacity) {
   ActiveCodePage gbk(936);
   const std::string text = Utf8(u8"中文中文");
