@@ -3,9 +3,6 @@
 // found last, and a value not found repeats the text of that element.
 #include "config/config_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "config/uploader_config.h"
+#include "platform/codepage.h"
 #include "platform/module_path.h"
 #include "xml/xml_doc.h"
 
@@ -75,14 +73,26 @@ void ReadServerBlocks(CXmlDoc& doc) {
   }
 }
 
-// The file holds a password: it is created for its owner alone, and an existing one is
-// narrowed to that before it is rewritten.
-bool SaveOwnerOnly(CXmlDoc& doc, const std::string& path) {
-  chmod(path.c_str(), 0600);
-  const mode_t previous = umask(077);
-  const bool saved = doc.SaveFile(path.c_str());
-  umask(previous);
-  return saved;
+// A value as the file can hold it: in a double-byte active code page, a lead byte that
+// starts no character (at the end, or before a byte that cannot follow it, such as "<" or
+// "&") becomes "?". Escaping and parsing take a lead byte and whatever follows as one
+// character, so such a byte would swallow the end tag or a "<" that escaping left as it was;
+// the file's conversion would make it "?" anyway. Text of whole characters stays as it is.
+std::string WholeCharacters(const std::string& value) {
+  if (!platform::HasLeadBytes(platform::GetACP())) return value;
+  std::string kept = value;
+  for (std::size_t at = 0; at < kept.size(); ++at) {
+    if (!platform::IsLeadByte(static_cast<unsigned char>(kept[at]))) continue;
+    // One character when the conversion takes both bytes as one, as it does on saving.
+    char16_t units[2];
+    if (at + 1 < kept.size() && platform::MultiByteToWideChar(platform::kActiveCodePage,
+                                                              kept.data() + at, 2, units, 2) == 1) {
+      ++at;
+    } else {
+      kept[at] = '?';
+    }
+  }
+  return kept;
 }
 
 }  // namespace
@@ -119,7 +129,7 @@ bool SaveConfigurationTo(const std::string& path) {
   for (int entry = 0; entry < servers; ++entry) {
     for (std::size_t i = 0; i < std::size(kServerNames); ++i) {
       doc.AddChildElement((kServerNames[i] + Suffix(entry)).c_str(),
-                          (UploaderConfig.servers[entry].*kServerFields[i]).c_str());
+                          WholeCharacters(UploaderConfig.servers[entry].*kServerFields[i]).c_str());
     }
   }
   doc.LeaveElement();
@@ -128,5 +138,7 @@ bool SaveConfigurationTo(const std::string& path) {
   for (std::size_t i = 0; i < std::size(kGlobalNames); ++i) {
     doc.AddChildElement(kGlobalNames[i], UploaderConfig.*kGlobalFields[i]);
   }
-  return SaveOwnerOnly(doc, path);
+  // It holds a password: the file is its owner's alone from before it holds any text. A
+  // save that fails changes no mode, neither of the old file nor of anything else.
+  return doc.SaveFile(path.c_str(), 0600);
 }

@@ -10,8 +10,11 @@ std::string ConfigFilePath();
 // Reads the file at ConfigFilePath() into UploaderConfig. False when it cannot be read or is
 // not well-formed; the record then keeps the values it had.
 bool LoadConfiguration();
-// Writes UploaderConfig to ConfigFilePath(), readable by its owner only (it holds a
-// password). A failed write leaves the old file as it was and is not reported.
+// Writes UploaderConfig to ConfigFilePath() with mode 0600, which the file has from before it
+// holds any text (it holds a password). A failed write changes no mode and is not reported;
+// it leaves the old file as it was wherever the file could be replaced by a rename. In a
+// double-byte code page a value's lead byte that starts no character is written as "?", as
+// the file's conversion would make it, so that it cannot take the markup after it along.
 void SaveConfiguration();
 
 // The same with another file, for tests and tools.

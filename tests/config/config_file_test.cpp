@@ -3,7 +3,11 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -230,6 +234,90 @@ TEST_F(ConfigFile, SavingNarrowsAnOpenFileToItsOwner) {
   stat(Path().c_str(), &status);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_FALSE(SaveConfigurationTo(m_dir.Path("no/such/folder/VuzeveduRuz.xml")));
+}
+
+TEST_F(ConfigFile, ANewFileIsItsOwnersAloneWhateverTheUmask) {
+  const mode_t previous = umask(0);
+  StoreFirstRunDefaults();
+  ASSERT_TRUE(SaveConfigurationTo(Path()));
+  struct stat status {};
+  stat(Path().c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(umask(previous), 0u) << "the umask is not changed";
+}
+
+// A save that fails changes nothing: no mode of the old file or of what stands at the path,
+// and (where the file is replaced by a rename) not its text either.
+TEST_F(ConfigFile, AFailedSaveChangesNothing) {
+  StoreFirstRunDefaults();
+  std::filesystem::create_directory(Path());
+  chmod(Path().c_str(), 0755);
+  const mode_t mask = umask(022);
+  EXPECT_FALSE(SaveConfigurationTo(Path()));
+  struct stat status {};
+  stat(Path().c_str(), &status);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0755u) << "a folder at the path keeps its mode";
+  EXPECT_EQ(umask(mask), 022u);
+  std::filesystem::remove(Path());
+
+  chmod(Write("<old>kept</old>").c_str(), 0644);
+  const pid_t child = fork();
+  if (child == 0) {  // may write no more than 64 bytes per file, as on a full disk
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(SaveConfigurationTo(Path()) ? 1 : 0);
+  }
+  int childStatus = 0;
+  waitpid(child, &childStatus, 0);
+  EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << "the save failed";
+  EXPECT_EQ(m_dir.Read("VuzeveduRuz.xml"), "<old>kept</old>");
+  stat(Path().c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+// In a double-byte code page a lead byte that starts no character would take the byte after
+// it (the end tag's "<", or a "<" or "&" escaping leaves beside it) into one character: it is
+// stored as "?", which is what the file's conversion makes of it anyway. Text of whole
+// characters, and any text on a UTF-8 system, stays exactly as it is.
+TEST_F(ConfigFile, ALeadByteThatStartsNoCharacterIsStoredAsAQuestionMark) {
+  struct Case {
+    int codePage;
+    std::string value;
+    std::string loaded;
+  };
+  const Case cases[] = {
+      {936, "h\x81", "h?"},
+      {936, "\x81", "?"},
+      {936, "a\x81<b", "a?<b"},
+      {936, "a\x81&b", "a?&b"},
+      {936, "a\x81&amp;\x81>", "a?&amp;?>"},
+      {936, "\xD6\xD0\x81", "\xD6\xD0?"},
+      {936, "x\xFE", "x?"},
+      // Whole characters: unchanged, trail bytes below 0x80 included.
+      {936, "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},
+      {936, "\x81\x40\x81\x81\xFE\x4F", "\x81\x40\x81\x81\xFE\x4F"},
+      {936, "<a&b> \"'x'\"", "<a&b> \"'x'\""},
+      {65001, "h\x81", "h\x81"},
+      {65001, "a\x81<b\xE4\xB8\xAD", "a\x81<b\xE4\xB8\xAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << ": " << Hex(c.value));
+    ActiveCodePage active(c.codePage);
+    StoreFirstRunDefaults();
+    UploaderConfig.servers[0].Password = c.value;
+    UploaderConfig.servers[0].UserName = "u" + c.value;
+    ASSERT_TRUE(SaveConfigurationTo(Path()));
+    EXPECT_EQ(UploaderConfig.servers[0].Password, c.value) << "the record is not changed";
+    UploaderConfig = UploaderConfigRecord{};
+    ASSERT_TRUE(LoadConfigurationFrom(Path()));
+    EXPECT_EQ(Hex(UploaderConfig.servers[0].Password), Hex(c.loaded));
+    EXPECT_EQ(Hex(UploaderConfig.servers[0].UserName), Hex("u" + c.loaded));
+    EXPECT_EQ(UploaderConfig.servers[0].HTTPAddr, UploaderConfig.servers[0].FTPServerAddr)
+        << "the elements after it are intact";
+    EXPECT_EQ(UploaderConfig.ServerNum, 1);
+  }
 }
 
 TEST(ConfigFilePath, BesideTheExecutable) {
