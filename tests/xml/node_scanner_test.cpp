@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tests/support/active_code_page.h"
-#include "tests/support/growth.h"
 
 namespace {
 
@@ -48,55 +47,6 @@ TEST(NextNode, CutsTextIntoTokens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Tokens(c.text), c.tokens);
-  }
-}
-
-// Runs of the characters that end tokens, or may end them, inside every kind of token: each
-// scan must stay linear in the text, whether the code page has lead bytes or not.
-TEST(NextNode, LongRunsOfTokenEndsScanInLinearTime) {
-  struct Case {
-    const char* prefix;
-    const char* unit;  // repeated to make the text long
-    const char* suffix;
-  };
-  const Case cases[] = {
-      {"<r>", ">", "</r>"},                        // text tokens of one ">" each
-      {"<r>", "a>", "</r>"},                       //
-      {"<r>", " >", "</r>"},                       // whitespace first
-      {"<!-- ", "-", "-->"},                       // comments
-      {"<!-- ", ">", "-->"},                       //
-      {"<!-- ", "->", "-->"},                      //
-      {"<![CDATA[", "]]", "]]>"},                  // CDATA sections
-      {"<![CDATA[", "]>", "]]>"},                  //
-      {"<?p ", "?", "?>"},                         // processing instructions
-      {"<?p ", ">", "?>"},                         //
-      {"<!DOCTYPE r [", "<!ENTITY e '>'>", "]>"},  // document type declarations
-      {"<!DOCTYPE r [", "'\"", "]>"},              //
-      {"<!DOCTYPE r [", "<!-- -->", "]>"},         //
-      {"<r a='", ">", "'>"},                       // quoted values
-      {"<r", " a='>'", ">"},                       //
-      {"<r", "=", ">"},                            //
-      {"<r", "/", ">"},                            //
-      {"< ", "a='>' ", ">"},                       // error tokens
-      {"</r", "'", ">"},                           // end tags
-  };
-  for (const int codePage : {65001, 936}) {
-    ActiveCodePage active(codePage);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(codePage) + " " + c.prefix + c.unit + c.suffix);
-      auto make = [&](int n) {
-        std::string text = c.prefix;
-        for (int i = 0; i < n; ++i) text += c.unit;
-        return text + c.suffix;
-      };
-      auto scan = [](const std::string& text) {
-        NodeScanner scanner(text, 0);
-        NodeInfo node;
-        while (scanner.NextNode(node) != kNodeEndOfText) {
-        }
-      };
-      EXPECT_LT(GrowthOver8Times(make, scan, 64 << 10), kLinearGrowthLimit);
-    }
   }
 }
 

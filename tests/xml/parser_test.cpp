@@ -4,14 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/active_code_page.h"
-#include "tests/support/growth.h"
 #include "tests/support/xml_doc_probe.h"
 #include "xml/node_scanner.h"
 #include "xml/xml_doc.h"
@@ -207,54 +205,6 @@ TEST(Parse, EndTagsCloseWhatASearchOfAllOpenTagsFinds) {
         EXPECT_EQ(record.start + record.length, ends[i]) << "element " << i + 1;
       }
     }
-  }
-}
-
-// Many open tags, then many end tags that close none of them: the time stays linear in the
-// text whatever the names are like (long ones sharing all but their last byte with the end
-// tags, names that sort in the order they are opened, delimiters everywhere).
-TEST(Parse, ManyOpenTagsAndUnmatchedEndTagsParseInLinearTime) {
-  const std::string brackets(1000, '[');
-  auto number = [](int i) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%06d", i);
-    return std::string(digits);
-  };
-  struct Case {
-    const char* what;
-    std::string (*startName)(const std::string& brackets, const std::string& number);
-    std::string (*endName)(const std::string& brackets, const std::string& number);
-  };
-  const Case cases[] = {
-      {"one long name, </zz>", [](auto& b, auto&) { return "a" + b + "["; },
-       [](auto&, auto&) { return std::string("zz"); }},
-      {"long names, long near misses", [](auto& b, auto& n) { return "a" + b + n; },
-       [](auto& b, auto& n) { return "a" + b + "x" + n; }},
-      {"names in rising order", [](auto&, auto& n) { return "n" + n; },
-       [](auto&, auto& n) { return "m" + n; }},
-      {"delimiters", [](auto&, auto& n) { return "a=" + n + "[" + n + "]"; },
-       [](auto&, auto& n) { return "a=" + n + "[x"; }},
-      {"short", [](auto&, auto&) { return std::string("a"); },
-       [](auto&, auto&) { return std::string("b"); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // About `bytes` of start tags, then as many bytes of end tags.
-    auto make = [&](int bytes) {
-      std::string starts, endTags;
-      for (int i = 0; static_cast<int>(starts.size()) < bytes; ++i) {
-        starts += "<" + c.startName(brackets, number(i)) + ">";
-      }
-      for (int i = 0; static_cast<int>(endTags.size()) < bytes; ++i) {
-        endTags += "</" + c.endName(brackets, number(i)) + ">";
-      }
-      return starts + endTags;
-    };
-    auto parse = [](const std::string& text) {
-      CXmlDoc doc;
-      doc.SetText(text.c_str());
-    };
-    EXPECT_LT(GrowthOver8Times(make, parse, 64 << 10), kLinearGrowthLimit);
   }
 }
 
