@@ -237,6 +237,11 @@ bool CXmlDoc::SetAttribute(const char* name, const char* value, int flags) {
     replaced = std::min(scanner.TokenEnd() + quote, closing) - offset;
     text.append("\"").append(escaped).append("\"");
   }
+  // In an element with an end tag, a "/" right before the closing ">" is a stray byte the
+  // parser read as nothing: text written in front of it would make the two an empty
+  // element's "/>" and take the element's content away from it, so the slash goes.
+  const bool ended = element.EndTagLength() != 0;
+  if (ended && replaced == 0 && offset == closing - 1 && m_strDoc[offset] == '/') replaced = 1;
   const int delta = static_cast<int>(text.size()) - replaced;
   if (element.StartTagLength() + delta > kMaxStartTagLength || !FitsText(delta)) return false;
   ReplaceText(offset, replaced, text);

@@ -216,6 +216,10 @@ TEST(SetAttribute, OddTagEndsKeepTheTagAndTheOtherValues) {
       {"<a x=?y z=1></a>", "z", "x", "<a x=?y z=\"v\"></a>"},
       {"<a x='>' z=1></a>", "z", "x", "<a x='>' z=\"v\"></a>"},
       {"<a x='>' z=1></a>", "x", "z", "<a x=\"v\" z=1></a>"},
+      // With an end tag, the slash before ">" is a stray byte the parser read as nothing;
+      // text written in front of it would make the tag an empty element's, so it goes.
+      {"<a b/><c/></a>", "z", "b", "<a b z=\"v\"><c/></a>"},
+      {"<a b/><c/></a>", "b", "z", "<a b=\"v\"><c/></a>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element + " " + c.name);
