@@ -2,8 +2,10 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,15 +50,32 @@ QMessageBox::Icon IconOf(unsigned type) {
   }
 }
 
-// The answer of a box closed without a button: Cancel, else No, else OK.
-int EscapeAnswer(const std::vector<ButtonSpec>& buttons) {
-  for (int answer : {IDCANCEL, IDNO}) {
-    for (const ButtonSpec& button : buttons) {
-      if (button.answer == answer) return answer;
-    }
+// The answer of a box closed without a button (Esc, the close box): Cancel where the box has
+// it, OK where OK is all it has. A Yes/No box has none: either answer may be the one that
+// cannot be undone, so there Esc and closing do nothing.
+std::optional<int> EscapeAnswer(const std::vector<ButtonSpec>& buttons) {
+  for (const ButtonSpec& button : buttons) {
+    if (button.answer == IDCANCEL) return IDCANCEL;
   }
-  return IDOK;
+  if (buttons.size() == 1) return buttons.front().answer;
+  return std::nullopt;
 }
+
+// Keeps a box open against Esc and close requests.
+class KeepOpen : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -72,11 +91,18 @@ int AfxMessageBox(const std::string& text, unsigned type) {
     answers.emplace_back(button, spec.answer);
   }
   box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+  const std::optional<int> escapeAnswer = EscapeAnswer(buttons);
+  KeepOpen keepOpen;
+  if (!escapeAnswer) {
+    box.installEventFilter(&keepOpen);
+    box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+  }
   box.exec();
   for (const auto& [button, answer] : answers) {
     if (box.clickedButton() == button) return answer;
   }
-  return EscapeAnswer(buttons);
+  // Without a button only when the box was torn down from outside: its default answer.
+  return escapeAnswer.value_or(answers.front().second);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) {

@@ -24,7 +24,8 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 // Shows `text` (active code page) modally over the active window and returns the answer.
-// Closing the box answers Cancel where the set has it, else No, else OK.
+// Esc or closing the box answers Cancel where the set has it, OK where OK is its only
+// button, and does nothing on a Yes/No box: it stays until Yes or No is chosen.
 int AfxMessageBox(const std::string& text, unsigned type = MB_OK);
 
 // Replaces the boxes by `responder` (text, type) -> answer; an empty function restores them.
