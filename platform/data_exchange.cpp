@@ -39,16 +39,24 @@ bool CEdit::IsWindowEnabled() const {
   return m_widget != nullptr && m_widget->isEnabled();
 }
 
+// A bar of no range would show its busy animation (a folder of no files, or under 1 KB,
+// looked at work through its countdown): an empty range is an empty bar of range 0..1 that
+// no position fills, whose position reads as the range's lower end.
 void CProgressCtrl::SetRange32(int lower, int upper) {
-  if (m_widget != nullptr) m_widget->setRange(lower, upper);
+  if (m_widget == nullptr) return;
+  m_emptyRange = upper <= lower;
+  m_lower = lower;
+  m_widget->setRange(m_emptyRange ? 0 : lower, m_emptyRange ? 1 : upper);
+  if (m_emptyRange) m_widget->setValue(0);
 }
 
 void CProgressCtrl::SetPos(int position) {
-  if (m_widget != nullptr) m_widget->setValue(position);
+  if (m_widget != nullptr && !m_emptyRange) m_widget->setValue(position);
 }
 
 int CProgressCtrl::GetPos() const {
-  return m_widget != nullptr ? m_widget->value() : 0;
+  if (m_widget == nullptr) return 0;
+  return m_emptyRange ? m_lower : m_widget->value();
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CEdit& control) {

@@ -41,7 +41,7 @@ class CEdit {
   QLineEdit* m_widget = nullptr;
 };
 
-// A progress bar held as a member.
+// A progress bar held as a member. An empty range (upper not above lower) shows an empty bar.
 class CProgressCtrl {
  public:
   void SetRange32(int lower, int upper);
@@ -52,6 +52,8 @@ class CProgressCtrl {
  private:
   friend void DDX_Control(CDataExchange*, int, CProgressCtrl&);
   QProgressBar* m_widget = nullptr;
+  bool m_emptyRange = false;  // shown as an empty bar
+  int m_lower = 0;
 };
 
 void DDX_Control(CDataExchange* pDX, int id, CEdit& control);

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
 #include <utility>
@@ -31,6 +32,7 @@ constexpr platform::ControlTemplate kControls[] = {
      platform::kAutoRadio | platform::kGroup},
     {31, platform::ControlClass::kButton, "d", 40, 55, 30, 10, platform::kAutoRadio},
     {40, platform::ControlClass::kStatic, "", 5, 70, 60, 10, platform::kStyleNone},
+    {50, platform::ControlClass::kProgress, "", 5, 80, 60, 8, platform::kStyleNone},
 };
 constexpr platform::DialogTemplate kTemplate = {
     1, "test", "宋体", 10, 120, 90, platform::kSystemMenu, kControls};
@@ -43,6 +45,7 @@ class RecordingDialog : public platform::CDialog {
   unsigned number = 7;
   int first = -1;
   int second = 1;
+  platform::CProgressCtrl progress;
 
  protected:
   bool OnNotify(int id, Notify code) override {
@@ -53,6 +56,7 @@ class RecordingDialog : public platform::CDialog {
     platform::DDX_Radio(pDX, 20, first);
     platform::DDX_Text(pDX, 10, number);
     platform::DDX_Radio(pDX, 30, second);
+    platform::DDX_Control(pDX, 50, progress);
   }
 };
 
@@ -211,6 +215,30 @@ TEST(DialogFont, MissingFaceFallsBackToAChineseFamily) {
   const platform::DialogBaseUnits units = platform::BaseUnitsOf(font);
   EXPECT_GT(units.x, 3);
   EXPECT_GT(units.y, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// A bar of no range shows its busy animation; a progress control of an empty range is an
+// empty bar that no position fills.
+TEST_F(DialogTest, AnEmptyProgressRangeShowsAnEmptyBar) {
+  dialog.UpdateData(false);
+  const QProgressBar* bar = dialog.progress.widget();
+  ASSERT_NE(bar, nullptr);
+  for (const auto& [lower, upper] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{3, 1}}) {
+    SCOPED_TRACE(std::to_string(lower) + ".." + std::to_string(upper));
+    dialog.progress.SetRange32(lower, upper);
+    dialog.progress.SetPos(upper + 10);
+    EXPECT_LT(bar->minimum(), bar->maximum()) << "no busy animation";
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(dialog.progress.GetPos(), lower);
+  }
+  dialog.progress.SetRange32(0, 10);
+  dialog.progress.SetPos(4);
+  EXPECT_EQ(bar->maximum(), 10);
+  EXPECT_EQ(dialog.progress.GetPos(), 4);
 }
 
 }  // namespace
