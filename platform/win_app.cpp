@@ -1,10 +1,16 @@
 // The application object's registry, the entry point and the quit request.
 #include "platform/win_app.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QMetaObject>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
 #include "platform/module_path.h"
 
 namespace platform {
@@ -16,6 +22,28 @@ int g_exitCode = 0;
 std::function<void(int)>& QuitHandler() {
   static std::function<void(int)> handler;
   return handler;
+}
+
+constexpr char kNoDisplay[] = "：找不到可以打开窗口的显示（DISPLAY 未设置或连接不上），无法运行。\n";
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Qt aborts the process when it cannot reach the display it tries. This tries it first for
+// X11, which Qt takes unless another platform is asked for or a Wayland display is there
+// (those Qt tries, and falls back to X11, on its own).
+bool X11DisplayMissing() {
+  const char* asked = std::getenv("QT_QPA_PLATFORM");
+  const std::string_view platform = asked != nullptr ? asked : "";
+  if (!platform.empty() && !platform.starts_with("xcb")) return false;
+  if (platform.empty() && IsSet("WAYLAND_DISPLAY")) return false;
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+  const bool missing = xcb_connection_has_error(connection) != 0;
+  xcb_disconnect(connection);
+  return missing;
 }
 
 }  // namespace
@@ -54,6 +82,10 @@ int AfxWinMain(int argc, char** argv) {
   // Qt's own options (-style, -display, ...).
   static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("quillark"), nullptr};
   static int qtArgc = 1;
+  if (X11DisplayMissing()) {
+    std::fputs((AfxGetAppName() + Utf8ToActive(kNoDisplay)).c_str(), stderr);
+    return 1;
+  }
   QApplication application(qtArgc, qtArgv);
   QApplication::setQuitOnLastWindowClosed(false);
   CWinApp* app = AfxGetApp();

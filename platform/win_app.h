@@ -35,7 +35,8 @@ std::string AfxGetAppName();
 std::string JoinCommandLineRemainder(int argc, char** argv);
 
 // The program's entry: starts Qt, runs the application object and returns the exit code
-// that the last quit request carried (0 when there was none).
+// that the last quit request carried (0 when there was none). Without a display to open
+// windows on it says so in one line on stderr and returns 1.
 int AfxWinMain(int argc, char** argv);
 
 // Asks the running event loops to end once the current handler has returned, as a posted
