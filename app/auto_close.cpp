@@ -23,7 +23,10 @@ std::string CountdownText(const std::string& finalMessage, int secondsLeft) {
 
 }  // namespace
 
+// Reached after a successful upload only: from here the program ends with status 0, also
+// when the user closes it during the countdown.
 void CUploaderDlg::StartAutoClose(const std::string& text, int delaySeconds) {
+  platform::SetExitCode(0);
   if (delaySeconds == 0) platform::PostQuitMessage(0);
   g_nCountdown = delaySeconds;
   g_strFinalMessage = text;

@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "config/uploader_config.h"
 #include "platform/codepage.h"
+#include "platform/win_app.h"
 #include "res/app_icon.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
@@ -90,6 +91,9 @@ void CUploaderDlg::StartUpload() {
   struct stat info {};
   const bool isFolder = stat(g_strUploadPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   SetBusy(true);
+  // The program's exit status tells whether the upload failed; only a success starts the
+  // countdown (StartAutoClose), which sets it back.
+  platform::SetExitCode(kExitUploadFailed);
   if (isFolder) {
     RunFolderUpload();
   } else {

@@ -43,6 +43,7 @@ class CUploaderDlg : public platform::CDialog {
 
   // Timer ids: the upload's start and the countdown.
   static constexpr int kUploadTimer = 1;
+  static constexpr int kExitUploadFailed = 1;  // the exit status after a failed upload
   static constexpr int kCountdownTimer = 2;
   // The window-menu command of the about item.
   static constexpr int kAboutCommand = 0x0010;

@@ -96,6 +96,10 @@ int AfxWinMain(int argc, char** argv) {
   return g_exitCode;
 }
 
+void SetExitCode(int exitCode) {
+  g_exitCode = exitCode;
+}
+
 void PostQuitMessage(int exitCode) {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),

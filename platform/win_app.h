@@ -43,6 +43,10 @@ int AfxWinMain(int argc, char** argv);
 // quit message does; the modal dialog then ends and with it the program.
 void PostQuitMessage(int exitCode);
 
+// The exit code the program returns when it ends without a quit request carrying another
+// (the user closes the window): 1 while an upload has failed, for example.
+void SetExitCode(int exitCode);
+
 // Replaces what a quit request does once it is delivered (tests watch for it instead of
 // ending their event loops); an empty function restores the default.
 void SetQuitHandler(std::function<void(int exitCode)> handler);

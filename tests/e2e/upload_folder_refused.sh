@@ -5,7 +5,7 @@
 # by the keyboard and pasted by another program) starts with the header and names every
 # file. Closing the list leaves the program running with its buttons back; "关闭" then ends
 # it, and since the copied list is on the clipboard it stays windowless until another
-# program takes the clipboard.
+# program takes the clipboard; its exit status says that an upload failed.
 source "$(dirname "$0")/lib.sh"
 run_in_private_network "$@"
 e2e_setup "$@"
@@ -57,4 +57,4 @@ click_control "$window" close
 wait_until "关闭 closes the window" has_no_window "$pid" "$TITLE_REGEX"
 is_running "$pid" || fail "the copied error list was lost with the window"
 take_clipboard "copied elsewhere"
-expect_exit "$pid" 0
+expect_exit "$pid" 1  # an upload failed
