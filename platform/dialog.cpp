@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -281,8 +282,11 @@ std::string CDialog::GetWindowText() const {
   return FromQString(windowTitle());
 }
 
+// The first icon a dialog is given is the program's: every other window (dialogs, message
+// boxes, icon controls) shows it too, as a program's windows share its icon.
 void CDialog::SetIcon(const QIcon& icon) {
   setWindowIcon(icon);
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
 }
 
 QRect CDialog::GetWindowRect() const {

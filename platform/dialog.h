@@ -92,6 +92,7 @@ class CDialog : public QDialog {
 
   void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
+  // The first icon given to a dialog becomes every window's that has none of its own.
   void SetIcon(const QIcon& icon);
 
   // The client area on the screen (the frame belongs to the window manager), a control's

@@ -1,6 +1,9 @@
 // The about window from "版权" and from the window's context menu, and "浏览本FTP服务器"
 // handing entry 0's address to the desktop.
+#include <algorithm>
+
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
@@ -19,6 +22,7 @@ class ModalAnswerer {
     m_poll.start(10);
   }
   int aboutWindowsSeen = 0;
+  bool aboutShowedIcon = false;  // in its title bar and in its icon control
 
  private:
   void Answer() {
@@ -37,6 +41,10 @@ class ModalAnswerer {
       auto* about = dynamic_cast<CAboutDlg*>(window);
       if (about != nullptr && about->isVisible()) {
         ++aboutWindowsSeen;
+        aboutShowedIcon = !about->windowIcon().isNull() &&
+                          std::ranges::any_of(about->findChildren<QLabel*>(), [](QLabel* label) {
+                            return !label->pixmap().isNull();
+                          });
         about->EndDialog(platform::IDOK);
       }
     }
@@ -49,6 +57,7 @@ TEST_F(MainWindowTest, AboutWindowOpensFromItsButtonAndTheContextMenu) {
   ModalAnswerer answerer;
   Click(IDC_ABOUT);
   EXPECT_EQ(answerer.aboutWindowsSeen, 1);
+  EXPECT_TRUE(answerer.aboutShowedIcon) << "the about window has the program's icon";
   QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), Dialog().mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(&Dialog(), &request);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.aboutWindowsSeen == 2; }, 2000));
