@@ -75,9 +75,9 @@ constexpr ControlTemplate kAboutControls[] = {
     {kNoControlId, kStatic, "Copyright (C) 2017 Quillark 开发者\n最后更新：2017-05-03", 40, 29, 163,
      19, kStyleNone},
     {IDOK, kButton, "关闭", 159, 90, 50, 14, kDefPushButton},
-    {IDC_ABOUT_WEB, kStatic, kAboutWebAddress, 43, 56, 77, 8, kStyleNone},
+    {IDC_ABOUT_WEB, kStatic, kAboutWebCaption, 43, 56, 77, 8, kStyleNone},
     {kNoControlId, kStatic, "如有问题，请联系", 43, 70, 65, 8, kStyleNone},
-    {IDC_ABOUT_MAIL, kStatic, kAboutMailAddress, 108, 70, 61, 8, kStyleNone},
+    {IDC_ABOUT_MAIL, kStatic, kAboutMailCaption, 108, 70, 61, 8, kStyleNone},
 };
 
 constexpr DialogTemplate kAboutDialog = {
