@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/active_code_page.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -138,6 +139,11 @@ TEST_F(MainWindowTest, FirstStartUnderGbk) {
   EXPECT_EQ(UploaderConfig.servers[0].FTPServerName, platform::Utf8ToActive("我的FTP服务器"));
   EXPECT_NE(UploaderConfig.servers[0].FTPServerName, "我的FTP服务器") << "held in GBK";
   EXPECT_TRUE(HasFileVerb("上传到我的FTP服务器"));
+}
+
+// The settings layout shows every label of the window: none may cut its text.
+TEST_F(MainWindowTest, SettingsLayoutShowsEveryTextWhole) {
+  ExpectNoTextCutOff(StartInConfigMode(3, 3));
 }
 
 }  // namespace
