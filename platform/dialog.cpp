@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimerEvent>
 #include <algorithm>
 
@@ -129,6 +130,12 @@ CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
   setWindowTitle(FromUtf8Literal(dialogTemplate.caption));
   setFont(DialogFont(dialogTemplate.fontFace, dialogTemplate.pointSize));
   m_baseUnits = BaseUnitsOf(font());
+  // The window menu from the keyboard: Alt+Space as on the system the program comes from,
+  // and F1, the help key, where the window manager keeps Alt+Space for its own menu.
+  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_F1)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this,
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+  }
 }
 
 CDialog::~CDialog() = default;
@@ -352,6 +359,11 @@ void CDialog::accept() {
 
 void CDialog::contextMenuEvent(QContextMenuEvent* event) {
   if (m_systemMenu.IsEmpty() || m_busy) return QDialog::contextMenuEvent(event);
+  ShowSystemMenu(event->globalPos());
+}
+
+void CDialog::ShowSystemMenu(const QPoint& globalPos) {
+  if (m_systemMenu.IsEmpty() || m_busy) return;
   QMenu menu(this);
   for (const CSystemMenu::Item& item : m_systemMenu.Items()) {
     if (item.commandId == 0) {
@@ -361,7 +373,7 @@ void CDialog::contextMenuEvent(QContextMenuEvent* event) {
       menu.addAction(ToQString(item.text), this, [this, commandId] { OnSysCommand(commandId); });
     }
   }
-  menu.exec(event->globalPos());
+  menu.exec(globalPos);
 }
 
 QButtonGroup* CDialog::RadioGroupOf(int id) const {

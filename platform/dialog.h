@@ -143,6 +143,9 @@ class CDialog : public QDialog {
   void accept() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The window-menu stand-in at `globalPos`: the right-click menu of the dialog, also opened
+  // by Alt+Space and F1; nothing while the dialog is busy or the menu is empty.
+  void ShowSystemMenu(const QPoint& globalPos);
 
  private:
   friend class CDataExchange;

@@ -7,9 +7,11 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <utility>
 #include <vector>
 
@@ -46,12 +48,14 @@ class RecordingDialog : public platform::CDialog {
   int first = -1;
   int second = 1;
   platform::CProgressCtrl progress;
+  std::vector<int> sysCommands;
 
  protected:
   bool OnNotify(int id, Notify code) override {
     notes.emplace_back(id, code);
     return id == platform::IDCANCEL;  // the Cancel command is handled, so nothing ends
   }
+  void OnSysCommand(int commandId) override { sysCommands.push_back(commandId); }
   void DoDataExchange(platform::CDataExchange* pDX) override {
     platform::DDX_Radio(pDX, 20, first);
     platform::DDX_Text(pDX, 10, number);
@@ -239,6 +243,34 @@ TEST_F(DialogTest, AnEmptyProgressRangeShowsAnEmptyBar) {
   dialog.progress.SetPos(4);
   EXPECT_EQ(bar->maximum(), 10);
   EXPECT_EQ(dialog.progress.GetPos(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The window menu opens from the keyboard too, wherever the focus is: Alt+Space as on the
+// system the program comes from, and F1, the help key, where the window manager keeps
+// Alt+Space for its own menu.
+TEST_F(DialogTest, WindowMenuOpensFromTheKeyboard) {
+  dialog.GetSystemMenu()->AppendItem(0x0010, "about");
+  for (const QKeyCombination keys : {Qt::ALT | Qt::Key_Space, QKeyCombination(Qt::Key_F1)}) {
+    SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+    dialog.sysCommands.clear();
+    QApplication::setActiveWindow(&dialog);
+    Edit(10)->setFocus();
+    const QString before = Edit(10)->text();
+    QTimer::singleShot(0, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      menu->close();
+      menu->actions().back()->trigger();
+    });
+    QTest::keyClick(Edit(10), keys.key(), keys.keyboardModifiers());
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.sysCommands, std::vector<int>{0x0010});
+    EXPECT_EQ(Edit(10)->text(), before) << "the key is not typed into the field";
+  }
 }
 
 }  // namespace
