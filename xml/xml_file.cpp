@@ -90,21 +90,20 @@ bool IsStrictUtf8(const std::string& text) {
          back == text;
 }
 
-constexpr int kUtf16CodePage = 1200;
+constexpr int kUtf16CodePage = platform::kUtf16LeCodePage;
+constexpr int kUtf16BECodePage = 1201;
 
 // Encodings of 16- or 32-bit units.
 bool IsWideEncoding(const std::string& name) {
   switch (EncodingCodePage(name)) {
     case kUtf16CodePage:
-    case 1201:
+    case kUtf16BECodePage:
     case 12000:
     case 12001:
     case Utf32CodePage: return true;
     default: return false;
   }
 }
-
-constexpr int kUtf16BECodePage = 1201;
 
 // A name for the temporary file beside `target`: the target's name and six random letters.
 std::string TemporaryName(const std::string& target) {
@@ -126,13 +125,12 @@ std::string TemporaryName(const std::string& target) {
 // reads it in `written`, the encoding it was written in.
 bool LoadsAs(const std::string& found, const std::string& written) {
   if (found == written) return true;
-  auto codePage = [](const std::string& name) {
-    const int page = EncodingCodePage(name);
-    return page == 0 ? platform::GetACP() : page;
+  // Both known (an unknown name never differs, but is no code page either) and the same.
+  auto same = [](const std::string& a, const std::string& b) {
+    return EncodingCodePage(a) >= 0 && EncodingCodePage(b) >= 0 && !EncodingsDiffer(a, b);
   };
   // Nothing found: the UTF-8 check reads UTF-8 as UTF-8.
-  if (found.empty()) return codePage(written) == platform::kUtf8CodePage;
-  return codePage(found) > 0 && codePage(found) == codePage(written);
+  return same(found.empty() ? "UTF-8" : found, written);
 }
 
 }  // namespace
