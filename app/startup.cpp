@@ -2,9 +2,12 @@
 // defaults with their welcome message, the title, the verbs, "就绪。" and the upload timer.
 #include <string>
 
+#include "app/notices.h"
 #include "app/uploader_app.h"
 #include "app/uploader_dlg.h"
+#include "config/config_backup.h"
 #include "config/config_file.h"
+#include "config/config_location.h"
 #include "config/uploader_config.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
@@ -16,11 +19,8 @@
 
 namespace {
 
-// The welcome text with the computer's name; the name is inserted, never interpreted.
 std::string WelcomeText(const std::string& computerName) {
-  std::string text = platform::Utf8ToActive(kWelcomeMessage);
-  text.replace(text.find("%s"), 2, computerName);
-  return text;
+  return FillText(kWelcomeMessage, {computerName});
 }
 
 }  // namespace
@@ -54,11 +54,21 @@ void CUploaderDlg::LoadOrCreateConfiguration() {
   }
 }
 
-// A missing, unreadable or incomplete configuration: defaults, saved at once, a welcome and
-// the configuration mode.
+// A missing, unusable or incomplete configuration: defaults, saved at once, a welcome and
+// the configuration mode. A file that is there is kept as a backup first; one that cannot be
+// read or kept, or a link out of the folder, is left as it is: the defaults stay in memory and
+// no save of this run replaces it.
 void CUploaderDlg::RunFirstStart() {
   StoreFirstRunDefaults();
-  SaveConfiguration();
+  const std::string path = ConfigFilePath();
+  const std::string notice = FormerConfigMessage(KeepFormerConfig(path, ConfigFolder()), path);
+  if (notice.empty()) {
+    SaveSettings();
+  } else {
+    RefuseConfigSaves(platform::Utf8ToActive(kSavesRefused));
+    m_bSaveFailing = true;  // said here; later saves only show it in the status text
+    platform::AfxMessageBox(notice, platform::MB_OK | platform::MB_ICONWARNING);
+  }
   platform::AfxMessageBox(WelcomeText(platform::GetComputerName()), platform::MB_OK);
   ToggleConfigMode();
 }

@@ -4,11 +4,13 @@
 
 #include <sys/stat.h>
 
+#include "app/notices.h"
 #include "app/uploader_app.h"
 
 #include "config/config_file.h"
 #include "config/uploader_config.h"
 #include "platform/codepage.h"
+#include "platform/message_box.h"
 #include "platform/win_app.h"
 #include "res/app_icon.h"
 #include "res/dialogs.h"
@@ -16,6 +18,7 @@
 #include "ui/about_dlg.h"
 #include "ui/error_list_dlg.h"
 #include "ui/server_browse.h"
+#include "upload/home_folder.h"
 
 using platform::Notify;
 
@@ -70,7 +73,7 @@ bool CUploaderDlg::OnNotify(int id, Notify code) {
 // "关闭" and Enter: a first start saves once more, then the members are read back and the
 // dialog ends when they are valid.
 void CUploaderDlg::OnOK() {
-  if (g_bFirstRun == 1) SaveConfiguration();
+  if (g_bFirstRun == 1) SaveSettings();
   CDialog::OnOK();
 }
 
@@ -86,14 +89,22 @@ void CUploaderDlg::OnTimer(int id) {
 
 // The whole upload runs inside this handler; the window keeps painting, but nothing the user
 // does reaches it until the upload has ended. A path that names nothing takes the file branch
-// and ends in its failure text.
+// and ends in its failure text. The home folder and the folders above it are refused before
+// any connection: they come from a mis-click on a folder's background far more often than
+// from a wish to publish a whole home.
 void CUploaderDlg::StartUpload() {
   struct stat info {};
   const bool isFolder = stat(g_strUploadPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  SetBusy(true);
   // The program's exit status tells whether the upload failed; only a success starts the
   // countdown (StartAutoClose), which sets it back.
   platform::SetExitCode(kExitUploadFailed);
+  if (isFolder && IsHomeOrAbove(g_strUploadPath)) {
+    const std::string refusal = HomeFolderRefusedText(g_strUploadPath);
+    SetStatusText(refusal);
+    platform::AfxMessageBox(refusal, platform::MB_OK | platform::MB_ICONWARNING);
+    return;
+  }
+  SetBusy(true);
   if (isFolder) {
     RunFolderUpload();
   } else {

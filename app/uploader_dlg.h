@@ -81,6 +81,8 @@ class CUploaderDlg : public platform::CDialog {
   // Configuration mode: filling the fields, the delay check and the field handlers.
   void FillConfigFields();
   void CheckAndSave();
+  bool SaveSettings();
+  void ReportSave(bool saved, const std::string& reason);
   void SetStatus(const char* utf8Text);
   void OnFileCloseNow();
   void OnFileWait();
@@ -121,5 +123,6 @@ class CUploaderDlg : public platform::CDialog {
   std::string m_strHttpAddr;
   std::string m_strServerName;
   std::string m_strUserName;
+  bool m_bSaveFailing = false;  // the last save failed and a message box has said so
   QIcon m_hIcon;
 };

@@ -3,20 +3,24 @@
 // found last, and a value not found repeats the text of that element.
 #include "config/config_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
+#include "config/config_location.h"
 #include "config/uploader_config.h"
 #include "platform/codepage.h"
-#include "platform/module_path.h"
+#include "platform/safe_file.h"
 #include "xml/xml_doc.h"
 
 namespace {
 
-constexpr const char* kFileName = "VuzeveduRuz.xml";
 constexpr const char* kRootName = "XML Quillark Software Configuration";
 
 // The server fields in file order, which differs from the order of ServerEntry.
@@ -32,6 +36,9 @@ constexpr int UploaderConfigRecord::*kGlobalFields[] = {
     &UploaderConfigRecord::ServerNum};
 constexpr const char* kGlobalNames[] = {"FileFinishDelayTime", "FolderFinishDelayTime",
                                         "ServerNum"};
+
+// Set when this run must leave the file as it is; every save then fails with this reason.
+std::optional<std::string> g_refusal;
 
 std::string Suffix(int index) {
   return "[" + std::to_string(index) + "]";
@@ -95,19 +102,54 @@ std::string WholeCharacters(const std::string& value) {
   return kept;
 }
 
+// The system's words for the file error a save reported: the "n" of its <file_error>.
+std::string SaveFailure(const std::string& result) {
+  const std::size_t finding = result.find("<file_error ");
+  const std::size_t number = result.find(" n=\"", finding);
+  const int error = finding == std::string::npos || number == std::string::npos
+                        ? EIO
+                        : std::atoi(result.c_str() + number + 4);
+  return std::strerror(error != 0 ? error : EIO);
+}
+
 }  // namespace
 
 std::string ConfigFilePath() {
-  const std::string executable = platform::GetModuleFileName();
-  return executable.substr(0, executable.rfind('/') + 1) + kFileName;
+  return ConfigFolder() + "/" + kConfigFileName;
 }
 
+// A program in a folder it cannot write starts from the file beside it, when one is there and
+// no file of its own exists yet.
 bool LoadConfiguration() {
-  return LoadConfigurationFrom(ConfigFilePath());
+  const std::string path = ConfigFilePath();
+  const std::string beside = ProgramFolder() + "/" + kConfigFileName;
+  if (path != beside && access(path.c_str(), F_OK) != 0 && errno == ENOENT &&
+      access(beside.c_str(), R_OK) == 0) {
+    return LoadConfigurationFrom(beside);
+  }
+  return LoadConfigurationFrom(path);
 }
 
-void SaveConfiguration() {
-  SaveConfigurationTo(ConfigFilePath());
+bool SaveConfiguration(std::string* reason) {
+  if (g_refusal) {
+    if (reason != nullptr) *reason = *g_refusal;
+    return false;
+  }
+  const std::string path = ConfigFilePath();
+  errno = 0;
+  if (ConfigFolder() != ProgramFolder() && !platform::MakeFolders(ConfigFolder())) {
+    if (reason != nullptr) *reason = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return SaveConfigurationTo(path, reason);
+}
+
+void RefuseConfigSaves(const std::string& reason) {
+  g_refusal = reason;
+}
+
+void AllowConfigSaves() {
+  g_refusal.reset();
 }
 
 bool LoadConfigurationFrom(const std::string& path) {
@@ -119,7 +161,7 @@ bool LoadConfigurationFrom(const std::string& path) {
   return true;
 }
 
-bool SaveConfigurationTo(const std::string& path) {
+bool SaveConfigurationTo(const std::string& path, std::string* reason) {
   CXmlDoc doc;
   doc.SetText(nullptr);
   doc.AddElement(kRootName);
@@ -140,5 +182,7 @@ bool SaveConfigurationTo(const std::string& path) {
   }
   // It holds a password: the file is its owner's alone from before it holds any text. A
   // save that fails changes no mode, neither of the old file nor of anything else.
-  return doc.SaveFile(path.c_str(), 0600);
+  if (doc.SaveFile(path.c_str(), 0600)) return true;
+  if (reason != nullptr) *reason = SaveFailure(doc.GetResult());
+  return false;
 }

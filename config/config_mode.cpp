@@ -6,9 +6,11 @@
 
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
+#include "app/notices.h"
 #include "config/uploader_config.h"
 #include "platform/class_store.h"
 #include "platform/codepage.h"
+#include "platform/message_box.h"
 #include "res/resource.h"
 #include "res/texts.h"
 #include "shell/context_verbs.h"
@@ -88,11 +90,34 @@ void CUploaderDlg::FillConfigFields() {
   m_strHttpAddr = server.HTTPAddr;
 }
 
+bool CUploaderDlg::SaveSettings() {
+  std::string reason;
+  const bool saved = SaveConfiguration(&reason);
+  ReportSave(saved, reason);
+  return saved;
+}
+
+// A failed save is said at once: in the status text every time, and in a message box with the
+// system's reason for the first of a run of failures (one box per keystroke would be too many).
+// The edit stays in the window and the record, so the next accepted edit saves it along.
+void CUploaderDlg::ReportSave(bool saved, const std::string& reason) {
+  if (saved) {
+    if (m_bSaveFailing) SetStatus(kStatusConfiguring);
+    m_bSaveFailing = false;
+    return;
+  }
+  SetStatusText(SaveFailedStatus(reason));
+  if (m_bSaveFailing) return;
+  m_bSaveFailing = true;
+  platform::AfxMessageBox(SaveFailedMessage(ConfigFilePath(), reason),
+                          platform::MB_OK | platform::MB_ICONWARNING);
+}
+
 // Either delay of 3 seconds or more is accepted; the value stands in the record in any case.
 void CUploaderDlg::CheckAndSave() {
   if (UploaderConfig.FolderFinishDelayTime >= 3 || UploaderConfig.FileFinishDelayTime >= 3) {
     SetStatus(kStatusConfiguring);
-    SaveConfiguration();
+    SaveSettings();
   } else {
     SetStatus(kDelaysRefused);
   }
@@ -152,36 +177,40 @@ void CUploaderDlg::OnFolderDelayChange() {
 }
 
 // The verbs carry the server name: the old ones go, the new ones come, and the title follows.
-// One batch, so that the file managers' entries are rewritten once per keystroke.
+// One batch, so that the file managers' entries are rewritten once per keystroke; a failed
+// save is said after it, since the batch holds the store's lock.
 void CUploaderDlg::OnServerNameChange() {
   UpdateData(true);
+  std::string reason;
+  bool saved = false;
   {
     const platform::ClassStoreBatch batch;
     RemoveContextVerbs();
     Server().FTPServerName = m_strServerName;
-    SaveConfiguration();
+    saved = SaveConfiguration(&reason);
     RegisterContextVerbs(ModuleCommand());
   }
+  ReportSave(saved, reason);
   SetWindowText(Server().FTPServerName + platform::Utf8ToActive(kTitleSuffix));
 }
 
 void CUploaderDlg::OnServerAddrChange() {
   UpdateData(true);
   Server().FTPServerAddr = m_strServerAddr;
-  SaveConfiguration();
+  SaveSettings();
   RegisterContextVerbs(ModuleCommand());
 }
 
 void CUploaderDlg::OnUserNameChange() {
   UpdateData(true);
   Server().UserName = m_strUserName;
-  SaveConfiguration();
+  SaveSettings();
 }
 
 void CUploaderDlg::OnPasswordChange() {
   UpdateData(true);
   Server().Password = m_strPassword;
-  SaveConfiguration();
+  SaveSettings();
 }
 
 // Entering the password field empties it for retyping; leaving it shows the stored one.
@@ -198,7 +227,7 @@ void CUploaderDlg::OnPasswordKillFocus() {
 void CUploaderDlg::OnHttpAddrChange() {
   UpdateData(true);
   Server().HTTPAddr = m_strHttpAddr;
-  SaveConfiguration();
+  SaveSettings();
 }
 
 bool CUploaderDlg::IsPlaceholderOrEmpty() const {
@@ -217,7 +246,7 @@ void CUploaderDlg::OnDefaultDirChange() {
     SetStatus(kBackslashRefused);
   } else {
     SetStatus(kStatusConfiguring);
-    SaveConfiguration();
+    SaveSettings();
   }
 }
 

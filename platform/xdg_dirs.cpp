@@ -10,13 +10,6 @@
 namespace platform {
 namespace {
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
 std::string BaseFolder(const char* variable, const char* underHome) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return value;
@@ -25,6 +18,13 @@ std::string BaseFolder(const char* variable, const char* underHome) {
 }
 
 }  // namespace
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
 
 std::string XdgDataHome() {
   return BaseFolder("XDG_DATA_HOME", "/.local/share");

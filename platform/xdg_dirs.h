@@ -6,6 +6,8 @@
 
 namespace platform {
 
+// $HOME when it is an absolute path, else the home folder of the user database; "" without.
+std::string HomeFolder();
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; "" without a home.
 std::string XdgDataHome();
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; "" without a home.

@@ -1,15 +1,18 @@
 // "卸载": after two questions, either only the context-menu verbs go (the entry's server
 // fields are emptied and saved, so the next start is a first start), or the verbs go and a
 // script removes the executable, the configuration file and itself once the program has
-// quit. Built into the program with the dialog class.
+// quit. What cannot be removed is said in a message box, never passed over with the
+// farewell. Built into the program with the dialog class.
 #include <string>
 
+#include "app/notices.h"
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
 #include "config/uploader_config.h"
 #include "platform/class_store.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
+#include "platform/module_path.h"
 #include "platform/win_app.h"
 #include "res/texts.h"
 #include "shell/context_verbs.h"
@@ -32,15 +35,21 @@ int Ask(const char* utf8Question, unsigned buttons) {
                                  buttons | platform::MB_ICONQUESTION);
 }
 
-// Entry 0 loses its server, user and password; the web address and the delays stay.
-void ForgetServer() {
+// Entry 0 loses its server, user and password; the web address and the delays stay. False
+// with the system's reason when the file could not be saved.
+bool ForgetServer(std::string* reason) {
   ServerEntry& server = UploaderConfig.servers[0];
   server.DefaultDirectory = platform::Utf8ToActive(kDefaultDirPlaceholder);
   server.FTPServerAddr.clear();
   server.FTPServerName.clear();
   server.Password.clear();
   server.UserName.clear();
-  SaveConfiguration();
+  return SaveConfiguration(reason);
+}
+
+void SayProgramStays(int error) {
+  platform::AfxMessageBox(ProgramNotRemovedMessage(platform::GetModuleFileName(), error),
+                          platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 }  // namespace
@@ -60,12 +69,22 @@ void CUploaderDlg::RunUninstall() {
   m_strServerName.clear();
   m_strUserName.clear();
   UpdateData(false);
-  ForgetServer();
+  std::string reason;
+  const bool forgotten = ForgetServer(&reason);
 
   if (menuOnly) {
+    ReportSave(forgotten, reason);
     platform::AfxMessageBox(platform::Utf8ToActive(kMenuRemovedBefore) + formerName +
                                 platform::Utf8ToActive(kMenuRemovedAfter),
                             platform::MB_OK | platform::MB_ICONWARNING);
+    platform::PostQuitMessage(0);
+    return;
+  }
+  RemoveFallbackConfigFiles();
+  // With the last verb gone, the per-user store goes too (other copies may still use it).
+  if (const int error = ProgramRemovalError(); error != 0) {
+    platform::RemoveClassStoreWhenUnused();
+    SayProgramStays(error);
     platform::PostQuitMessage(0);
     return;
   }
@@ -73,8 +92,7 @@ void CUploaderDlg::RunUninstall() {
   SetStatus(kStatusFarewell);
   SetBusy(true);
   WaitServicingWindow(kFarewellMs);
-  // With the last verb gone, the per-user store goes too (other copies may still use it).
   platform::RemoveClassStoreWhenUnused();
-  StartRemovalScript();
+  if (int error = 0; !StartRemovalScript(&error)) SayProgramStays(error);
   platform::PostQuitMessage(0);
 }

@@ -2,6 +2,9 @@
 // as the user's own clicks and keystrokes run them.
 #include <QRadioButton>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/class_store.h"
 #include "tests/app/main_window_fixture.h"
@@ -204,6 +207,31 @@ TEST_F(MainWindowTest, AddressUserAndHttpEditsAreSavedAtOnce) {
     Type(c.id, "z");
     EXPECT_TRUE(ConfigHas(c.element));
   }
+}
+
+// A save that fails is said at once (status, and one box for a run of failures), and the
+// edit stays in the window to be saved by the next edit that can be.
+TEST_F(MainWindowTest, AFailedSaveIsSaidAndTheEditIsSavedLater) {
+  namespace fs = std::filesystem;
+  StartInConfigMode(2, 10);
+  const std::string file = m_folder.Path("VuzeveduRuz.xml");
+  fs::remove(file);
+  fs::create_directories(file);  // as a full disk or a read-only folder, nothing can be saved
+  Click(IDC_USER_NAME);
+  Edit(IDC_USER_NAME)->end(false);
+  Type(IDC_USER_NAME, "zy");
+  const std::string reason = std::strerror(EISDIR);
+  EXPECT_EQ(Status(), "设置未能保存：" + reason + "\n* 您的修改仍在窗口中，但尚未保存！");
+  ASSERT_EQ(m_boxes.size(), 1u) << "one box for the run of failures";
+  EXPECT_EQ(m_boxes[0], "无法保存设置文件：\n" + file + "\n\n原因：" + reason +
+                            "\n\n您的修改仍在窗口中，但尚未保存。");
+  EXPECT_EQ(Text(IDC_USER_NAME), "annazy");
+
+  fs::remove(file);
+  Type(IDC_USER_NAME, "x");
+  EXPECT_TRUE(ConfigHas("<UserName[0]>annazyx</UserName[0]>"));
+  EXPECT_EQ(Status().rfind("正在进行软件配置", 0), 0u);
+  EXPECT_EQ(m_boxes.size(), 1u);
 }
 
 }  // namespace

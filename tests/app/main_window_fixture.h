@@ -18,6 +18,7 @@
 
 #include "app/uploader_app.h"
 #include "app/uploader_dlg.h"
+#include "config/config_file.h"
 #include "config/uploader_config.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
@@ -44,12 +45,14 @@ class MainWindowTest : public testing::Test {
     UploaderConfig = UploaderConfigRecord();
     g_bFirstRun = 0;
     g_strUploadPath.clear();
+    AllowConfigSaves();
   }
   ~MainWindowTest() override {
     m_dialog.reset();
     platform::SetQuitHandler({});
     platform::SetMessageBoxResponder({});
     platform::OverrideModuleFileName({});
+    AllowConfigSaves();
   }
 
   std::string ConfigBytes() const { return m_folder.Read("VuzeveduRuz.xml"); }

@@ -1,6 +1,13 @@
 // Start-up of the main window: a usable configuration, the first start, the title, the verbs,
 // the upload timer, the about item, and "关闭" after a first start.
+#include <sys/stat.h>
+
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "config/config_file.h"
 #include "platform/class_store.h"
@@ -89,6 +96,71 @@ TEST_F(MainWindowTest, IncompleteConfigurationIsAFirstStart) {
     Start();
     EXPECT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(ConfigBytes(), kFirstRunFile);
+    EXPECT_EQ(m_folder.Read("VuzeveduRuz.xml.bak"), c.bytes) << "the former file is kept";
+  }
+}
+
+// A file that cannot be read, or a link out of the program's folder, is said and left as it
+// is: the defaults stay in memory, and no save of this run (edits, closing) writes it.
+TEST_F(MainWindowTest, AFileTheFirstStartCannotKeepIsLeftAsItIs) {
+  namespace fs = std::filesystem;
+  const std::string file = m_folder.Path("VuzeveduRuz.xml");
+  const TempDir outside;
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    fs::file_type type;
+    std::string notice;
+  } kCases[] = {
+      {"a folder", [&] { fs::create_directories(file); }, fs::file_type::directory,
+       "无法读取设置文件：\n" + file + "\n\n原因：" + std::strerror(EISDIR)},
+      {"a fifo", [&] { mkfifo(file.c_str(), 0600); }, fs::file_type::fifo,
+       "无法读取设置文件：\n" + file + "\n\n原因：" + std::strerror(EINVAL)},
+      {"a link out of the folder", [&] { fs::create_symlink(outside.Path("notes.txt"), file); },
+       fs::file_type::symlink,
+       "设置文件是一个指向程序文件夹以外的链接：\n" + file + " → " + outside.Path("notes.txt")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    std::ofstream(outside.Path("notes.txt")) << "my notes";
+    c.plant();
+    UploaderConfig = UploaderConfigRecord();
+    g_bFirstRun = 0;
+    AllowConfigSaves();
+    m_boxes.clear();
+    Start();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].rfind(c.notice, 0), 0u) << m_boxes[0];
+    EXPECT_EQ(m_boxes[1].rfind("欢迎您的第一次使用", 0), 0u);
+    EXPECT_EQ(Text(IDC_SERVER_ADDR), "ftp.example.com") << "the defaults are in the window";
+
+    Click(IDC_USER_NAME);
+    Type(IDC_USER_NAME, "z");
+    EXPECT_EQ(Status(), "设置未能保存：原有的设置文件不能被覆盖\n* 您的修改仍在窗口中，但尚未保存！");
+    Click(IDOK);  // a first start saves once more on closing
+    EXPECT_EQ(m_boxes.size(), 2u) << "said once";
+    EXPECT_EQ(fs::symlink_status(file).type(), c.type);
+    EXPECT_EQ(outside.Read("notes.txt"), "my notes");
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+  }
+}
+
+// The home folder would go with its hidden files; a folder above it with everyone's.
+TEST_F(MainWindowTest, TheHomeFolderAndTheFoldersAboveItAreRefused) {
+  WriteUsableConfig(2, 10);
+  const std::string home = m_home.Path("home");
+  std::filesystem::create_directories(home);
+  for (const std::string& path : {home, home + "/.", std::string("/")}) {
+    SCOPED_TRACE(path);
+    const std::string refusal = "不能上传主文件夹或其上层文件夹：\n" + path + "\n\n请选中要上传的文件夹本身。";
+    m_boxes.clear();
+    g_strUploadPath = path;
+    CUploaderDlg& dialog = Start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_boxes.empty(); }, 2000));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{refusal});
+    EXPECT_EQ(Status(), refusal);
+    EXPECT_FALSE(dialog.IsBusy());
   }
 }
 

@@ -59,6 +59,28 @@ run_in_private_network() {
   exec "$E2E_SUPPORT/in_netns.sh" bash "$0" "$@"
 }
 
+# Runs the calling script again in a mount namespace of its own when it runs as the superuser,
+# so that make_read_only can mount there without touching the machine's mounts.
+run_in_private_mounts() {
+  [ "$(id -u)" -ne 0 ] || [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && return 0
+  E2E_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+}
+
+# Makes `folder` read-only for everything started later, as a copy of the program in a system
+# folder or on a read-only medium sees its own folder: a read-only bind mount for the
+# superuser (whom permissions do not stop), else no write permission. Undone on exit.
+make_read_only() {
+  if [ "$(id -u)" -eq 0 ]; then
+    { mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"; } ||
+      skip "no read-only bind mount here"
+  else
+    chmod a-w "$1"
+  fi
+  READ_ONLY+=("$1")
+  touch "$1/written" 2>/dev/null && fail "$1 is still writable"
+  return 0
+}
+
 e2e_setup() {
   QUILLARK=$1 XSHOT=$2 XCLOSE=$3
   shift 3
@@ -76,6 +98,7 @@ e2e_setup() {
 private_workspace() {
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillark-e2e.XXXXXX")
   PIDS=()
+  READ_ONLY=()
   XVFB_PID=
   trap e2e_cleanup EXIT
   private_home
@@ -140,6 +163,10 @@ e2e_cleanup() {
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
   fi
+  local folder
+  for folder in "${READ_ONLY[@]}"; do
+    umount "$folder" 2>/dev/null || chmod u+w "$folder"
+  done
   rm -rf "$WORK"
   exit "$status"
 }

@@ -1,5 +1,5 @@
-// The self-removal script: its six lines, each path taken literally by /bin/sh whatever bytes
-// it holds, and the script started detached beside the executable removing all three files.
+// The self-removal script: its seven lines, each path taken literally by /bin/sh whatever bytes
+// it holds, and the script started detached beside the executable removing all four files.
 #include "shell/removal_script.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +33,27 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The three files of an installed program in `folder`.
+// The four files of an installed program in `folder`.
 struct Installed {
-  std::string exe, config, script;
+  std::string exe, config, backup, script;
   explicit Installed(const std::string& folder)
       : exe(folder + "/quillark"), config(folder + "/VuzeveduRuz.xml"),
-        script(folder + "/" + kRemovalScriptName) {
+        backup(config + ".bak"), script(folder + "/" + kRemovalScriptName) {
     fs::create_directories(folder);
-    for (const std::string& path : {exe, config}) WriteFile(path, "x");
+    for (const std::string& path : {exe, config, backup}) WriteFile(path, "x");
   }
-  bool AnyLeft() const { return fs::exists(exe) || fs::exists(config) || fs::exists(script); }
+  bool AnyLeft() const {
+    return fs::exists(exe) || fs::exists(config) || fs::exists(backup) || fs::exists(script);
+  }
 };
 
-TEST(RemovalScript, SixQuietLines) {
+TEST(RemovalScript, SevenQuietLines) {
   EXPECT_EQ(RemovalScriptText("/a/quillark", "/a/VuzeveduRuz.xml", "/a/delete.sh"),
             "exec >/dev/null 2>&1\n"
             "sleep 1\n"
             "rm -f -- '/a/quillark'\n"
             "rm -f -- '/a/VuzeveduRuz.xml'\n"
+            "rm -f -- '/a/VuzeveduRuz.xml.bak'\n"
             "rm -f -- '/a/delete.sh'\n"
             "exit\n");
 }
@@ -73,7 +76,7 @@ TEST(RemovalScript, EveryPathIsTakenLiterally) {
   }
 }
 
-// Started detached, the script outlives its starter's wait and removes all three files.
+// Started detached, the script outlives its starter's wait and removes all four files.
 TEST(RemovalScript, StartedBesideTheExecutableItRemovesEverything) {
   const TempDir dir;
   const Installed installed(dir.Path("my \"tools\" $x/bin"));
