@@ -224,7 +224,15 @@ TEST_F(ClassStore, BatchReportsAFailedFinalWrite) {
   {
     platform::ClassStoreBatch batch;
     ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
-    EXPECT_EQ(batch.End(), StoreStatus::kOk) << "no change: nothing written, nothing exported";
+    EXPECT_EQ(batch.End(), StoreStatus::kExportFailed)
+        << "unchanged keys: the store is not written, but the entries are checked again";
+    fs::remove(m_home.Data("kio"));
+  }
+  {
+    platform::ClassStoreBatch batch;
+    ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+    EXPECT_EQ(batch.End(), StoreStatus::kOk) << "the entry is written once its folder can be";
+    EXPECT_EQ(Listing(platform::DolphinMenusFolder()).size(), 1u);
   }
   EXPECT_EQ(platform::ReadClassStore().size(), 4u) << "the store itself was written";
   {
