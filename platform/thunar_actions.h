@@ -25,8 +25,8 @@ std::string ThunarActionsPath();
 // so that no action of the system's is hidden; it is removed again with our last action when it
 // then holds exactly what it was created from. A file without "</actions>" is not understood
 // and left alone. Actions whose program cannot be put into the file (not UTF-8, control
-// characters) are left out. Returns false when the file was
-// not understood or could not be written, or when an action was left out.
+// characters) are left out. Returns false when the file was not understood or could not be
+// written, or when an action was left out.
 bool MergeThunarActions(const std::vector<ThunarAction>& actions);
 
 }  // namespace platform
