@@ -157,9 +157,12 @@ std::optional<LockedStore> LockStore() {
   return store;
 }
 
-// Writes the keys and exports the verbs; the caller still holds the lock.
+// Writes the keys when they changed and exports the verbs either way; the caller still holds
+// the lock. Unchanged keys are no sign of unchanged entries: the user may have deleted one, or
+// a file manager dropped it. The export writes only what is missing or differs.
 StoreStatus Save(const LockedStore& store) {
-  if (!WriteFileAtomically(StorePath(store.folder), Serialise(store.keys), 0600)) {
+  if (store.keys != store.loaded &&
+      !WriteFileAtomically(StorePath(store.folder), Serialise(store.keys), 0600)) {
     return StoreStatus::kIoError;
   }
   return ExportFileManagerMenus(VerbsOf(store.keys)) ? StoreStatus::kOk
@@ -288,7 +291,7 @@ StoreStatus ClassStoreBatch::End() {
   if (--g_batch.depth > 0 || !g_batch.store) return StoreStatus::kOk;
   const LockedStore store = std::move(*g_batch.store);  // the lock goes with it, after Save
   g_batch.store.reset();
-  return store.keys == store.loaded ? StoreStatus::kOk : Save(store);
+  return Save(store);
 }
 
 }  // namespace platform

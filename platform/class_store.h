@@ -2,8 +2,9 @@
 // Key paths are byte strings in the active code page with "\" between key names (a
 // double-byte character whose second byte is "\" does not split); any other byte may appear
 // in a name. The store lives in QuillarkDataFolder(), each change is made under a lock and
-// written whole, and after each change the file managers' menu entries are derived anew;
-// a ClassStoreBatch gathers several changes into one write and one export.
+// written whole, and after each change the file managers' menu entries are derived anew (an
+// entry that is missing or differs is written again, one that matches is left alone); a
+// ClassStoreBatch gathers several changes into one write and one export.
 #pragma once
 
 #include <map>
@@ -53,10 +54,10 @@ std::map<std::string, std::optional<std::string>> ReadClassStore();
 // process can change the store meanwhile, so every operation returns what it would have
 // returned unbatched: kNotFound, kHasSubkeys, kBadPath, and kIoError when the store cannot be
 // locked or read (the next operation then tries again). The end of the outermost batch
-// writes the store and exports the menu entries once, and only when the keys differ from
-// those loaded. Batches nest; an inner batch's end writes nothing. Other processes' key
-// operations wait for the lock while a batch holds it: keep a batch short, never open across
-// user interaction.
+// writes the store once, when the keys differ from those loaded, and exports the menu entries
+// once even when they do not, so that entries deleted since come back. Batches nest; an inner
+// batch's end writes nothing. Other processes' key operations wait for the lock while a batch
+// holds it: keep a batch short, never open across user interaction.
 class ClassStoreBatch {
  public:
   ClassStoreBatch();
@@ -66,9 +67,9 @@ class ClassStoreBatch {
   ClassStoreBatch& operator=(const ClassStoreBatch&) = delete;
 
   // Ends the batch; later calls do nothing and return kOk. The outermost batch returns kOk
-  // when nothing changed or all was written, kIoError when the store could not be written
-  // (none of the batch's changes were kept, though each operation returned kOk), and
-  // kExportFailed when the store was written but a file manager's entry was not. An inner
+  // when all that differed was written, kIoError when the store could not be written (none of
+  // the batch's changes were kept, though each operation returned kOk), and kExportFailed
+  // when the store was written (or unchanged) but a file manager's entry was not. An inner
   // batch returns kOk: what it changed is written, or not, by the outermost one.
   [[nodiscard]] StoreStatus End();
 

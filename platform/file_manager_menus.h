@@ -25,7 +25,9 @@ std::string NemoActionsFolder();      // $XDG_DATA_HOME/nemo/actions
 std::string SharedActionsFolder();    // $XDG_DATA_HOME/file-manager/actions
 
 // Makes the entries of every file manager match `verbs`: writes the entries of each verb and
-// removes those of verbs no longer there. Returns false when any entry could not be written
+// removes those of verbs no longer there. An entry that already holds what would be written
+// (bytes and mode) is not written again, so a call with unchanged verbs writes nothing but
+// what of ours went missing or was changed. Returns false when any entry could not be written
 // or removed; the others are still brought up to date.
 bool ExportFileManagerMenus(const std::vector<MenuVerb>& verbs);
 

@@ -1,11 +1,14 @@
 // The uca.xml merge. Thunar reads the file with a strict XML parser and drops the whole file
-// on the first error, so everything we insert is valid UTF-8 with its markup escaped.
+// on the first error, so everything we insert is valid UTF-8 with its markup escaped. A file
+// we create starts as the system's, and what it started from is kept in our own folder.
 #include "platform/thunar_actions.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/desktop_entry.h"
@@ -98,6 +101,63 @@ std::string WriteTarget(const std::string& path) {
   return error ? path : target.string();
 }
 
+// What we created uca.xml from, kept in our own folder while the file we created holds our
+// actions: removal takes the file only when it is back to these bytes.
+std::string OriginPath() {
+  const std::string folder = QuillarkDataFolder();
+  return folder.empty() ? "" : folder + "/thunar-uca-origin";
+}
+
+bool RememberOrigin(const std::string& bytes) {
+  return !OriginPath().empty() && MakeFolders(QuillarkDataFolder()) &&
+         WriteFileAtomically(OriginPath(), bytes, 0600);
+}
+
+bool ForgetOrigin() {
+  const std::string path = OriginPath();
+  return path.empty() || unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// Thunar reads only the first uca.xml it finds, the user's before the system's: a new file of
+// the user's must start as the first system file, or the system's actions vanish from the
+// menus. One that cannot be read or understood shows nothing, as an empty list does.
+std::string SystemFile() {
+  for (const std::string& folder : XdgConfigDirs()) {
+    const std::string path = folder + "/Thunar/uca.xml";
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) continue;
+    const auto bytes = ReadWholeFile(path, kFileLimit);
+    return bytes && bytes->find("</actions>") != std::string::npos ? *bytes : kEmptyFile;
+  }
+  return kEmptyFile;
+}
+
+// Writes `text` over `target`, keeping its mode (0644 for a new file).
+bool WriteKeepingMode(const std::string& target, const std::string& text) {
+  struct stat status {};
+  const unsigned mode = stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
+  return MakeFolders(std::filesystem::path(target).parent_path().string()) &&
+         WriteFileAtomically(target, text, mode);
+}
+
+// Our last action goes. A file we created goes with it when it holds exactly what we created it
+// from; one that holds more, or that was there before us, stays, and is the user's from now on.
+bool TakeOursOut(const std::string& target, const std::string& text) {
+  const std::optional<std::string> origin = ReadWholeFile(OriginPath(), kFileLimit);
+  if (origin && *origin == text) return unlink(target.c_str()) == 0 && ForgetOrigin();
+  return WriteKeepingMode(target, text) && ForgetOrigin();
+}
+
+// `existing` with our actions replaced by `ours`, written to `target`.
+bool Merge(const std::string& target, const std::string& existing, const std::string& ours) {
+  std::string text = WithoutOurActions(existing);
+  const std::size_t end = text.rfind("</actions>");
+  if (end == std::string::npos) return false;
+  if (ours.empty()) return TakeOursOut(target, text);
+  text.insert(end, ours);
+  return WriteKeepingMode(target, text);
+}
+
 }  // namespace
 
 std::string ThunarActionsPath() {
@@ -108,14 +168,6 @@ std::string ThunarActionsPath() {
 bool MergeThunarActions(const std::vector<ThunarAction>& actions) {
   const std::string path = ThunarActionsPath();
   if (path.empty()) return false;
-  const std::string target = WriteTarget(path);
-  const std::optional<std::string> existing = ReadWholeFile(target, kFileLimit);
-  std::error_code error;
-  if (!existing && std::filesystem::exists(target, error)) return false;
-  if (!existing && actions.empty()) return true;
-  std::string text = WithoutOurActions(existing.value_or(kEmptyFile));
-  const std::size_t end = text.rfind("</actions>");
-  if (end == std::string::npos) return false;
   bool allPut = true;
   std::string ours;
   for (const ThunarAction& action : actions) {
@@ -123,13 +175,15 @@ bool MergeThunarActions(const std::vector<ThunarAction>& actions) {
     if (fits) ours += ActionElement(action);
     allPut = allPut && fits;
   }
-  text.insert(end, ours);
-  // A file that would hold nothing but our empty list is the one we created: it goes.
-  if (text == kEmptyFile) return unlink(target.c_str()) == 0;
-  struct stat status {};
-  const unsigned mode = stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
-  if (!MakeFolders(std::filesystem::path(target).parent_path().string())) return false;
-  return WriteFileAtomically(target, text, mode) && allPut;
+  const std::string target = WriteTarget(path);
+  const std::optional<std::string> existing = ReadWholeFile(target, kFileLimit);
+  if (existing) return Merge(target, *existing, ours) && allPut;
+  std::error_code error;
+  if (std::filesystem::exists(target, error)) return false;
+  // No file, so none of our actions: a record of a file we created is stale.
+  if (ours.empty()) return ForgetOrigin() && allPut;
+  const std::string origin = SystemFile();
+  return RememberOrigin(origin) && Merge(target, origin, ours) && allPut;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -32,6 +33,17 @@ std::string XdgDataHome() {
 
 std::string XdgConfigHome() {
   return BaseFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::vector<std::string> XdgConfigDirs() {
+  const char* value = std::getenv("XDG_CONFIG_DIRS");
+  if (value == nullptr || value[0] == '\0') return {"/etc/xdg"};
+  std::vector<std::string> folders;
+  std::istringstream list(value);
+  for (std::string folder; std::getline(list, folder, ':');) {
+    if (folder.starts_with('/')) folders.push_back(folder);
+  }
+  return folders;
 }
 
 std::string QuillarkDataFolder() {

@@ -4,7 +4,6 @@
 #include "platform/class_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,30 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::StoreStatus;
-
-// The files below `root` by relative path: their permission bits and bytes.
-std::map<std::string, std::string> Files(const std::string& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    if (!item.is_regular_file()) continue;
-    files[fs::relative(item.path(), root).string()] =
-        std::to_string(static_cast<unsigned>(item.status().permissions())) + " " +
-        ReadFile(item.path().string());
-  }
-  return files;
-}
-
-// The inode of each file below `root`: every write replaces the file by a new one.
-std::map<std::string, ino_t> Inodes(const std::string& root) {
-  std::map<std::string, ino_t> inodes;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    struct stat status {};
-    if (item.is_regular_file() && stat(item.path().c_str(), &status) == 0) {
-      inodes[fs::relative(item.path(), root).string()] = status.st_ino;
-    }
-  }
-  return inodes;
-}
 
 class ClassStore : public ::testing::Test {
  protected:
@@ -199,7 +174,7 @@ TEST_F(ClassStore, BatchGivesTheStatusesAndFilesOfSingleOperations) {
       StoreStatus::kNotFound,   StoreStatus::kNotFound, StoreStatus::kBadPath,
   };
   EXPECT_EQ(operations(), expected);
-  const auto single = Files(m_home.Path(""));
+  const auto single = FileTree(m_home.Path(""));
   ASSERT_EQ(Listing(platform::NemoActionsFolder()).size(), 2u) << "the verbs v and w";
 
   XdgHome other;
@@ -207,7 +182,7 @@ TEST_F(ClassStore, BatchGivesTheStatusesAndFilesOfSingleOperations) {
   EXPECT_EQ(operations(), expected);
   EXPECT_FALSE(fs::exists(other.Data("quillark/classes"))) << "written when the batch ends";
   EXPECT_EQ(batch.End(), StoreStatus::kOk);
-  EXPECT_EQ(Files(other.Path("")), single);
+  EXPECT_EQ(FileTree(other.Path("")), single);
 }
 
 TEST_F(ClassStore, NestedBatchesWriteOnceWhenTheOutermostEnds) {
@@ -249,7 +224,15 @@ TEST_F(ClassStore, BatchReportsAFailedFinalWrite) {
   {
     platform::ClassStoreBatch batch;
     ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
-    EXPECT_EQ(batch.End(), StoreStatus::kOk) << "no change: nothing written, nothing exported";
+    EXPECT_EQ(batch.End(), StoreStatus::kExportFailed)
+        << "unchanged keys: the store is not written, but the entries are checked again";
+    fs::remove(m_home.Data("kio"));
+  }
+  {
+    platform::ClassStoreBatch batch;
+    ASSERT_EQ(Create("*\\shell\\v\\command", "/p %1"), StoreStatus::kOk);
+    EXPECT_EQ(batch.End(), StoreStatus::kOk) << "the entry is written once its folder can be";
+    EXPECT_EQ(Listing(platform::DolphinMenusFolder()).size(), 1u);
   }
   EXPECT_EQ(platform::ReadClassStore().size(), 4u) << "the store itself was written";
   {
@@ -283,6 +266,17 @@ TEST_F(ClassStore, FoldersFollowTheEnvironment) {
   setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   EXPECT_EQ(platform::XdgDataHome(), m_home.Path("home/.local/share"));
   EXPECT_EQ(platform::XdgConfigHome(), m_home.Path("home/.config"));
+  using Folders = std::vector<std::string>;
+  const std::pair<const char*, Folders> systemCases[] = {
+      {nullptr, {"/etc/xdg"}},
+      {"", {"/etc/xdg"}},
+      {"/a:relative::/b/c/:/a", {"/a", "/b/c/", "/a"}},
+      {"relative", {}},
+  };
+  for (const auto& [value, folders] : systemCases) {
+    value ? setenv("XDG_CONFIG_DIRS", value, 1) : unsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(platform::XdgConfigDirs(), folders) << (value ? value : "unset");
+  }
 }
 
 }  // namespace

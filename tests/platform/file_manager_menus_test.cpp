@@ -1,6 +1,6 @@
 // The file managers' entries, read back and run as each file manager would run them: hostile
-// program paths, selected names and labels, removal of entries that are gone, and the user's
-// own entries left alone.
+// program paths, selected names and labels, removal of entries that are gone, the user's own
+// entries left alone, and ours brought back by the next registration of the same verbs.
 #include "platform/file_manager_menus.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/class_store.h"
 #include "platform/thunar_actions.h"
 #include "tests/support/bytes.h"
 #include "tests/support/menu_files.h"
@@ -180,6 +182,83 @@ TEST_F(FileManagerMenus, OnlyOurOwnEntriesAreReplacedOrRemoved) {
     EXPECT_TRUE(Listing(folder).empty()) << folder;
   }
   EXPECT_EQ(ReadFile(platform::ThunarActionsPath()).find("<action>"), std::string::npos);
+}
+
+// A change made to one of our entries behind our back.
+struct EntryChange {
+  enum Kind { kDelete, kAppend, kReplace, kNotExecutable };
+  const char* what;
+  std::string path;
+  Kind kind;
+  std::string text;  // appended, or the whole new content
+  bool restored;     // whether the next registration writes the entry back
+};
+
+void Apply(const EntryChange& change) {
+  switch (change.kind) {
+    case EntryChange::kDelete: fs::remove(change.path); break;
+    case EntryChange::kAppend: std::ofstream(change.path, std::ios::app) << change.text; break;
+    case EntryChange::kReplace: std::ofstream(change.path, std::ios::trunc) << change.text; break;
+    case EntryChange::kNotExecutable: fs::permissions(change.path, fs::perms(0644)); break;
+  }
+}
+
+// What every start does: both verbs written again in one batch, here with the keys and values
+// the store already holds.
+platform::StoreStatus RegisterVerbs(const std::string& command) {
+  platform::ClassStoreBatch batch;
+  for (const std::string root : {"*", "Folder"}) {
+    const std::pair<std::string, std::string> values[] = {{root + "\\shell\\v", "v"},
+                                                          {root + "\\shell\\v\\command", command}};
+    for (const auto& [path, value] : values) {
+      platform::ClassKey key;
+      EXPECT_EQ(platform::CreateClassKey(path, &key), platform::StoreStatus::kOk);
+      EXPECT_EQ(platform::SetClassKeyDefault(key, value), platform::StoreStatus::kOk);
+    }
+  }
+  return batch.End();
+}
+
+// Entries deleted by the user or dropped by a file manager come back with their bytes and mode
+// at the next registration, though the store's keys did not change; a foreign file at our name
+// stays, and nothing that matches is written again.
+TEST_F(FileManagerMenus, NextRegistrationRestoresOurEntries) {
+  ASSERT_EQ(RegisterVerbs(m_program + " %1"), platform::StoreStatus::kOk);
+  const std::string home = m_home.Path("");
+  const auto written = FileTree(home);
+  const auto first = [](const std::string& folder) { return folder + "/" + Listing(folder)[0]; };
+  const std::string dolphin = first(platform::DolphinMenusFolder());
+  const std::string nemo = first(platform::NemoActionsFolder());
+  const std::string nautilus = first(platform::NautilusScriptsFolder());
+  const std::string uca = platform::ThunarActionsPath();
+  using C = EntryChange;
+  const EntryChange changes[] = {
+      {"Dolphin entry deleted", dolphin, C::kDelete, "", true},
+      {"Nemo action deleted", nemo, C::kDelete, "", true},
+      {"shared action deleted", first(platform::SharedActionsFolder()), C::kDelete, "", true},
+      {"Nautilus script deleted", nautilus, C::kDelete, "", true},
+      {"Caja script deleted", first(platform::CajaScriptsFolder()), C::kDelete, "", true},
+      {"uca.xml deleted", uca, C::kDelete, "", true},
+      {"our Thunar actions taken out", uca, C::kReplace,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n", true},
+      {"Dolphin entry edited, our mark kept", dolphin, C::kAppend, "X-Edited=true\n", true},
+      {"Dolphin entry no longer executable", dolphin, C::kNotExecutable, "", true},
+      {"Nautilus script edited, our mark kept", nautilus, C::kAppend, "echo edited\n", true},
+      // Last, as it stays: a file at our name without our mark is not ours.
+      {"a foreign file at our Nemo action's name", nemo, C::kReplace, "[Nemo Action]\n", false},
+  };
+  for (const EntryChange& change : changes) {
+    SCOPED_TRACE(change.what);
+    auto before = Inodes(home);
+    Apply(change);
+    const auto changed = FileTree(home);
+    EXPECT_EQ(RegisterVerbs(m_program + " %1"), platform::StoreStatus::kOk);
+    EXPECT_EQ(FileTree(home), change.restored ? written : changed);
+    auto after = Inodes(home);
+    before.erase(fs::relative(change.path, home).string());
+    after.erase(fs::relative(change.path, home).string());
+    EXPECT_EQ(after, before) << "what matched was left alone";
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "shell/context_verbs.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -58,18 +57,6 @@ class ContextVerbs : public ::testing::Test {
     return count;
   }
 
-  // The inode of every file we wrote: each write replaces a file by a new one.
-  std::map<std::string, ino_t> Inodes() const {
-    std::map<std::string, ino_t> inodes;
-    for (const auto& item : fs::recursive_directory_iterator(m_home.Path(""))) {
-      struct stat status {};
-      if (item.is_regular_file() && stat(item.path().c_str(), &status) == 0) {
-        inodes[item.path().string()] = status.st_ino;
-      }
-    }
-    return inodes;
-  }
-
   XdgHome m_home;
 };
 
@@ -121,10 +108,12 @@ TEST_F(ContextVerbs, RegisterRenameTwiceAndRemove) {
 TEST_F(ContextVerbs, RegisteringTheSameVerbsAgainWritesNothing) {
   Name(Utf8(u8"我的FTP服务器"));
   RegisterContextVerbs("/p %1");
-  const auto written = Inodes();
-  ASSERT_EQ(written.size(), 12u) << "store, lock, record, 6 entries, 2 scripts and uca.xml";
+  const auto written = Inodes(m_home.Path(""));
+  ASSERT_EQ(written.size(), 13u)
+      << "store, lock, the records of scripts and of uca.xml's origin, 6 entries, 2 scripts and "
+         "uca.xml";
   RegisterContextVerbs("/p %1");
-  EXPECT_EQ(Inodes(), written);
+  EXPECT_EQ(Inodes(m_home.Path("")), written);
 }
 
 TEST_F(ContextVerbs, SettingsWindowRenamesInOneBatch) {

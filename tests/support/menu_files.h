@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,4 +116,29 @@ inline void WriteStandIn(const std::string& path, const std::string& record) {
       << "#!/bin/sh\n{ printf '%s' \"$#\"; for a; do printf '\\n%s' \"$a\"; done; } > "
       << ShellWord(record) << "\n";
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// The files below `root` by relative path: their permission bits and bytes.
+inline std::map<std::string, std::string> FileTree(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    if (!item.is_regular_file()) continue;
+    files[std::filesystem::relative(item.path(), root).string()] =
+        std::to_string(static_cast<unsigned>(item.status().permissions())) + " " +
+        ReadFile(item.path().string());
+  }
+  return files;
+}
+
+// The inode of each file below `root` by relative path: every write replaces a file by a new
+// one, so an unchanged inode is a file left alone.
+inline std::map<std::string, ino_t> Inodes(const std::string& root) {
+  std::map<std::string, ino_t> inodes;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat status {};
+    if (item.is_regular_file() && stat(item.path().c_str(), &status) == 0) {
+      inodes[std::filesystem::relative(item.path(), root).string()] = status.st_ino;
+    }
+  }
+  return inodes;
 }

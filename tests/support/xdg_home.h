@@ -1,5 +1,6 @@
-// Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME at a private temporary folder for a test and
-// restores them afterwards, so no test ever touches the user's own home.
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CONFIG_DIRS at a private temporary folder
+// for a test and restores them afterwards, so no test ever touches the user's own home or reads
+// the machine's own configuration (a system Thunar/uca.xml would change what is written).
 #pragma once
 
 #include <cstdlib>
@@ -28,6 +29,9 @@ class XdgHome {
 
   std::string Data(const std::string& name) const { return m_dir.Path("data/" + name); }
   std::string Config(const std::string& name) const { return m_dir.Path("config/" + name); }
+  std::string SystemConfig(const std::string& name) const {
+    return m_dir.Path("system-config/" + name);
+  }
   std::string Path(const std::string& name) const { return m_dir.Path(name); }
 
  private:
@@ -35,8 +39,10 @@ class XdgHome {
     const char* name;
     const char* folder;
   };
-  static constexpr Variable kVariables[] = {
-      {"HOME", "home"}, {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}};
+  static constexpr Variable kVariables[] = {{"HOME", "home"},
+                                            {"XDG_DATA_HOME", "data"},
+                                            {"XDG_CONFIG_HOME", "config"},
+                                            {"XDG_CONFIG_DIRS", "system-config"}};
   TempDir m_dir;
-  std::optional<std::string> m_saved[3];
+  std::optional<std::string> m_saved[std::size(kVariables)];
 };
