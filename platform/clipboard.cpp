@@ -38,8 +38,7 @@ xcb_connection_t* X11Connection() {
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = false) {
   const XcbReply<xcb_intern_atom_reply_t> atom(
       xcb_intern_atom_reply(
-          connection,
-          xcb_intern_atom(connection, onlyIfExists ? 1 : 0, std::strlen(name), name),
+          connection, xcb_intern_atom(connection, onlyIfExists ? 1 : 0, std::strlen(name), name),
           nullptr),
       &std::free);
   return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};

@@ -44,8 +44,8 @@ class OtherClient {
   xcb_timestamp_t Touch(xcb_window_t window) {
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window, m_touch, XCB_ATOM_STRING, 8,
-                        0, nullptr);
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window, m_touch, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
     xcb_flush(m_connection);
     for (;;) {
       const XcbReply<xcb_generic_event_t> event(xcb_wait_for_event(m_connection), &std::free);
@@ -114,10 +114,9 @@ xcb_timestamp_t ShareQtsTime(OtherClient& other) {
 }
 
 bool MadeByQt(xcb_window_t window) {
-  const xcb_setup_t* setup = xcb_get_setup(
-      qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
-  return window != XCB_NONE &&
-         (window & ~setup->resource_id_mask) == setup->resource_id_base;
+  const xcb_setup_t* setup =
+      xcb_get_setup(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+  return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 int g_ignoredClaims = 0;
