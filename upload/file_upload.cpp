@@ -63,8 +63,11 @@ void CUploaderDlg::UploadFile() {
     CloseConnection();
     return;
   }
-  const std::string text = FileUploadedText(name, size, std::time(nullptr) - start);
-  platform::SetClipboardText(FileLink(server.HTTPAddr, server.DefaultDirectory, name));
+  const long long seconds = std::time(nullptr) - start;
+  // The status says the link is on the clipboard only once the X server says so.
+  const bool copied =
+      platform::SetClipboardText(FileLink(server.HTTPAddr, server.DefaultDirectory, name));
+  const std::string text = FileUploadedText(name, size, seconds, copied);
   StartAutoClose(text, UploaderConfig.FileFinishDelayTime);
   SetStatusText(text);
   CloseConnection();

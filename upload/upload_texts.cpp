@@ -58,7 +58,8 @@ std::string FileUploadingText(const std::string& name) {
   return Format("文件“%s”正在上传...", {name});
 }
 
-std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds) {
+std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
+                             bool linkCopied) {
   const std::string figures =
       seconds == 0
           ? Format("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【比闪电都快】",
@@ -66,7 +67,8 @@ std::string FileUploadedText(const std::string& name, long long sizeBytes, long 
           : Format("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【%dKB/s】",
                    {Number(Kilobytes(sizeBytes)), Number(seconds), Number(Rate(sizeBytes, seconds))});
   return Format("文件“%s”上传成功！\r\n", {name}) + figures +
-         Format("\r\n上传文件链接已经放到剪切板中！", {});
+         (linkCopied ? Format("\r\n上传文件链接已经放到剪切板中！", {})
+                     : Format("\r\n上传文件链接未能放到剪切板中！", {}));
 }
 
 std::string FileFailedText(const std::string& name) {

@@ -11,9 +11,11 @@
 std::string ConnectFailedText();
 std::string NoConnectionText();
 
-// The file upload: under way, succeeded (with its figures and the clipboard note), failed.
+// The file upload: under way, succeeded (with its figures and whether its link went to the
+// clipboard), failed.
 std::string FileUploadingText(const std::string& name);
-std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds);
+std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
+                             bool linkCopied);
 std::string FileFailedText(const std::string& name);
 // "http://" + host + "/" + directory + "/" + name, each piece exactly as held.
 std::string FileLink(const std::string& httpAddr, const std::string& directory,

@@ -21,10 +21,17 @@ TEST(FileUploadedText, FiguresInKilobytesSecondsAndRate) {
       {5LL << 30, 2, "文件大小【5242880KB】\r\n传输时间【2s】\r\n平均速度【2621440KB/s】"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(FileUploadedText("a b.txt", c.size, c.seconds),
+    EXPECT_EQ(FileUploadedText("a b.txt", c.size, c.seconds, true),
               std::string("文件“a b.txt”上传成功！\r\n") + c.figures +
                   "\r\n上传文件链接已经放到剪切板中！");
   }
+}
+
+// A link the clipboard did not take is not reported as copied.
+TEST(FileUploadedText, SaysWhenTheLinkDidNotReachTheClipboard) {
+  EXPECT_EQ(FileUploadedText("a", 1536, 1, false),
+            "文件“a”上传成功！\r\n文件大小【1KB】\r\n传输时间【1s】\r\n平均速度【1KB/s】"
+            "\r\n上传文件链接未能放到剪切板中！");
 }
 
 TEST(FileLink, PiecesStayExactlyAsHeld) {
