@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/uploader_dlg.h"
-#include "platform/codepage.h"
+#include "platform/text_template.h"
 #include "platform/win_app.h"
 #include "res/resource.h"
 #include "res/texts.h"
@@ -13,12 +13,9 @@ int g_nCountdown = 0;
 
 namespace {
 
-// The result text over the seconds left; the result is inserted, never interpreted.
+// The result text over the seconds left.
 std::string CountdownText(const std::string& finalMessage, int secondsLeft) {
-  std::string text = platform::Utf8ToActive(kCountdownFormat);
-  text.replace(text.find("%d"), 2, std::to_string(secondsLeft));
-  text.replace(text.find("%s"), 2, finalMessage);
-  return text;
+  return platform::FormatText(kCountdownFormat, {finalMessage, std::to_string(secondsLeft)});
 }
 
 }  // namespace

@@ -4,13 +4,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "config/config_backup.h"
-
-// `utf8Format` with each "%s" replaced, in order, by one of `values` (active code page); the
-// values are inserted, never interpreted.
-std::string FillText(const char* utf8Format, const std::vector<std::string>& values);
 
 std::string SaveFailedStatus(const std::string& reason);
 std::string SaveFailedMessage(const std::string& path, const std::string& reason);

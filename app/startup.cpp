@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/module_path.h"
+#include "platform/text_template.h"
 #include "res/resource.h"
 #include "res/strings.h"
 #include "res/texts.h"
@@ -20,7 +21,7 @@
 namespace {
 
 std::string WelcomeText(const std::string& computerName) {
-  return FillText(kWelcomeMessage, {computerName});
+  return platform::FormatText(kWelcomeMessage, {computerName});
 }
 
 }  // namespace

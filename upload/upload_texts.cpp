@@ -2,29 +2,11 @@
 // names and numbers go in, so a name is inserted as it is held and never interpreted.
 #include "upload/upload_texts.h"
 
-#include <initializer_list>
-
-#include "platform/codepage.h"
+#include "platform/text_template.h"
 
 namespace {
 
-// `utf8Template` in the active code page with each "%d" or "%s" replaced by the next
-// argument, in order, and "%%" by "%". ("%" is never the second byte of a character.)
-std::string Format(const char* utf8Template, std::initializer_list<std::string> arguments) {
-  const std::string pattern = platform::Utf8ToActive(utf8Template);
-  std::string text;
-  auto argument = arguments.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != '%' || i + 1 == pattern.size()) {
-      text += pattern[i];
-    } else if (pattern[++i] == '%') {
-      text += '%';
-    } else if (argument != arguments.end()) {
-      text += *argument++;
-    }
-  }
-  return text;
-}
+using platform::FormatText;
 
 std::string Number(long long value) {
   return std::to_string(value);
@@ -41,38 +23,38 @@ long long Rate(long long bytes, long long seconds) {
 }  // namespace
 
 std::string ConnectFailedText() {
-  return Format(
+  return FormatText(
       "连接失败，请检查：\n* 您计算机的网络连接\n* FTP账户密码是否已经改变\n* 服务器是否工作正常\n"
       "* 服务器域名是否已经发生改变\n* 该账户有效期是否截止\n",
       {});
 }
 
 std::string NoConnectionText() {
-  return Format(
+  return FormatText(
       "连接失败，请检查\n* 您计算机的网络连接\n* 重试的次数是不是达到了极限\n"
       "* 如果不知道如何处理，请重新启动本程序！",
       {});
 }
 
 std::string FileUploadingText(const std::string& name) {
-  return Format("文件“%s”正在上传...", {name});
+  return FormatText("文件“%s”正在上传...", {name});
 }
 
 std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
                              bool linkCopied) {
   const std::string figures =
       seconds == 0
-          ? Format("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【比闪电都快】",
+          ? FormatText("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【比闪电都快】",
                    {Number(Kilobytes(sizeBytes)), Number(seconds)})
-          : Format("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【%dKB/s】",
+          : FormatText("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【%dKB/s】",
                    {Number(Kilobytes(sizeBytes)), Number(seconds), Number(Rate(sizeBytes, seconds))});
-  return Format("文件“%s”上传成功！\r\n", {name}) + figures +
-         (linkCopied ? Format("\r\n上传文件链接已经放到剪切板中！", {})
-                     : Format("\r\n上传文件链接未能放到剪切板中！", {}));
+  return FormatText("文件“%s”上传成功！\r\n", {name}) + figures +
+         (linkCopied ? FormatText("\r\n上传文件链接已经放到剪切板中！", {})
+                     : FormatText("\r\n上传文件链接未能放到剪切板中！", {}));
 }
 
 std::string FileFailedText(const std::string& name) {
-  return Format(
+  return FormatText(
       "文件“%s”上传失败！\r\n\r\n请检查:\r\n *服务器上是不是有重名文件\r\n *服务器是否允许上传/修改文件",
       {name});
 }
@@ -83,28 +65,28 @@ std::string FileLink(const std::string& httpAddr, const std::string& directory,
 }
 
 std::string CountingText() {
-  return Format("正在计算传输所需要的时间...", {});
+  return FormatText("正在计算传输所需要的时间...", {});
 }
 
 std::string CountedText(const UploadStatsRecord& stats) {
-  return Format("文件计数【%d】\r\n文件夹计数【%d】\r\n总文件大小【%dkB】",
+  return FormatText("文件计数【%d】\r\n文件夹计数【%d】\r\n总文件大小【%dkB】",
                 {Number(stats.nFiles), Number(stats.nFolders), Number(Kilobytes(stats.nTotalBytes))});
 }
 
 std::string FolderFileUploadingText(const std::string& name) {
-  return Format("正在上传文件“%s”...", {name});
+  return FormatText("正在上传文件“%s”...", {name});
 }
 
 std::string FolderFileUploadedText(const std::string& name) {
-  return Format("文件“%s”上传成功！", {name});
+  return FormatText("文件“%s”上传成功！", {name});
 }
 
 std::string ConnectEntry() {
-  return Format("上传文件夹时链接FTP服务器失败\r\n", {});
+  return FormatText("上传文件夹时链接FTP服务器失败\r\n", {});
 }
 
 std::string CreateFolderFailedText(const std::string& name) {
-  return Format("创建目录“%s”失败：服务器禁止创建目录或该目录已存在！", {name});
+  return FormatText("创建目录“%s”失败：服务器禁止创建目录或该目录已存在！", {name});
 }
 
 std::string CreateFolderEntry(const std::string& name) {
@@ -112,17 +94,17 @@ std::string CreateFolderEntry(const std::string& name) {
 }
 
 std::string FileFailedEntry(const std::string& name) {
-  return Format(
+  return FormatText(
       "文件%s上传失败！\r\n\r\n\r\n请检查:\r\n *服务器上是不是有重名文件\r\n *服务器是否允许上传/修改文件",
       {name});
 }
 
 std::string ConnectionExpiredText() {
-  return Format("FTP连接已经过期！", {});
+  return FormatText("FTP连接已经过期！", {});
 }
 
 std::string ConnectionExpiredEntry() {
-  return Format("FTP链接已经过期！\r\n", {});
+  return FormatText("FTP链接已经过期！\r\n", {});
 }
 
 // The success ratio; with no file counted nothing was left out, which counts as all.
@@ -135,31 +117,31 @@ std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds)
     const std::string failed = Number(stats.nFailed);
     const std::string succeeded = Number(stats.nSucceeded);
     return seconds == 0
-               ? Format("文件上传完毕，但传输过程中发生错误，请检查！\r\n成功上传【%d】个  上传失败【%d】个\r\n"
+               ? FormatText("文件上传完毕，但传输过程中发生错误，请检查！\r\n成功上传【%d】个  上传失败【%d】个\r\n"
                         "上传文件大小【%dKB】  上传时间【%ds】\r\n传输速率【比闪电都快】\r\n成功比例【%d%%】",
                         {succeeded, failed, uploadedKb, elapsed, Number(ratio)})
-               : Format("文件上传完毕，但传输过程中发生错误，请检查！\r\n成功上传【%d】个  上传失败【%d】个\r\n"
+               : FormatText("文件上传完毕，但传输过程中发生错误，请检查！\r\n成功上传【%d】个  上传失败【%d】个\r\n"
                         "上传文件大小【%dKB】  上传时间【%ds】\r\n传输速率【%dkB/s】\r\n成功比例【%d%%】",
                         {succeeded, failed, uploadedKb, elapsed,
                          Number(Rate(stats.nUploadedBytes, seconds)), Number(ratio)});
   }
   const std::string totalKb = Number(Kilobytes(stats.nTotalBytes));
   return seconds == 0
-             ? Format("所有文件上传成功！\r\n成功上传【%d】个\r\n上传文件大小【%dKB】  上传时间【%ds】\r\n"
+             ? FormatText("所有文件上传成功！\r\n成功上传【%d】个\r\n上传文件大小【%dKB】  上传时间【%ds】\r\n"
                       "传输速率【比闪电都快】",
                       {Number(stats.nSucceeded), totalKb, elapsed})
-             : Format("所有文件上传成功！\r\n成功上传【%d】个\r\n上传文件大小【%dKB】  上传时间【%ds】\r\n"
+             : FormatText("所有文件上传成功！\r\n成功上传【%d】个\r\n上传文件大小【%dKB】  上传时间【%ds】\r\n"
                       "传输速率【%dkB/s】",
                       {Number(stats.nSucceeded), totalKb, elapsed,
                        Number(Rate(stats.nUploadedBytes, seconds))});
 }
 
 std::string ErrorListHeader() {
-  return Format("错误列表如下：\r\n\r\n", {});
+  return FormatText("错误列表如下：\r\n\r\n", {});
 }
 
 std::string ErrorListClosingNote(int failures) {
-  return Format(
+  return FormatText(
       "\r\n\r\n★虽然出现了以上%d个错误，但是错误都因文件夹已存在引起，所有的文件都上传/更新成功！",
       {Number(failures)});
 }
