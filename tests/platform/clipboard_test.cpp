@@ -144,31 +144,43 @@ TEST(Clipboard, AClaimTheServerIgnoredIsMadeAgainUntilThisProcessOwnsTheClipboar
 
 // Qt drops a takeover stamped with the time of its own claim and goes on believing it owns
 // the clipboard; the wait must end all the same, whether the takeover came before it began
-// or while it ran.
+// or while it ran. Qt may have seen a later event than the shared one before it claimed (a
+// slow run sees more of them), and then the takeover at the shared time has no effect: that
+// run takes the clipboard at the current time instead, which shows nothing, and is tried
+// again.
 TEST(Clipboard, TheWaitEndsOnceTheServerNamesAnotherOwnerThoughQtMissedTheTakeover) {
+  constexpr int kAttempts = 5;
   for (const bool duringTheWait : {false, true}) {
     SCOPED_TRACE(duringTheWait ? "taken during the wait" : "taken before the wait");
-    OtherClient other;
-    const xcb_timestamp_t qtsTime = ShareQtsTime(other);
-    ASSERT_TRUE(platform::SetClipboardText("http://www.test/pub/a"));
-    const auto takeOver = [&other, qtsTime] { other.Claim(qtsTime); };
-    if (duringTheWait) {
-      QTimer::singleShot(0, takeOver);
-    } else {
-      takeOver();
+    bool shown = false;
+    for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
+      OtherClient other;
+      const xcb_timestamp_t qtsTime = ShareQtsTime(other);
+      ASSERT_TRUE(platform::SetClipboardText("http://www.test/pub/a"));
+      const auto takeOver = [&other, &shown, qtsTime] {
+        other.Claim(qtsTime);
+        shown = other.ClipboardOwner() == other.Window();
+        if (!shown) other.Claim(XCB_CURRENT_TIME);
+      };
+      if (duringTheWait) {
+        QTimer::singleShot(0, takeOver);
+      } else {
+        takeOver();
+      }
+      // Only a wait that never ends reaches this: it would hold the test for ever.
+      bool hung = false;
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [&hung] {
+        hung = true;
+        QCoreApplication::exit();
+      });
+      guard.start(20000);
+      platform::KeepClipboardUntilTaken();
+      EXPECT_FALSE(hung);
+      EXPECT_EQ(other.ClipboardOwner(), other.Window());
     }
-    // Only a wait that never ends reaches this: it would hold the test for ever.
-    bool hung = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&hung] {
-      hung = true;
-      QCoreApplication::exit();
-    });
-    guard.start(20000);
-    platform::KeepClipboardUntilTaken();
-    EXPECT_FALSE(hung);
-    EXPECT_EQ(other.ClipboardOwner(), other.Window());
+    EXPECT_TRUE(shown) << "no takeover at Qt's own time in " << kAttempts << " attempts";
   }
 }
 
