@@ -126,8 +126,8 @@ void KeepClipboardUntilTaken() {
   const auto quitOnceTaken = [connection] {
     if (!OwnsClipboard(connection)) QCoreApplication::quit();
   };
-  QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, qGuiApp, quitOnceTaken);
-  QTimer poll;
+  QTimer poll;  // also the context of the signal's connection, which ends with the wait
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &poll, quitOnceTaken);
   QObject::connect(&poll, &QTimer::timeout, quitOnceTaken);
   poll.start(kOwnerPollMs);
   // A posted quit may have ended the event loops; exec() starts a fresh one.
