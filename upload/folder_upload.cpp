@@ -138,7 +138,7 @@ void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
         service.Tick();
       });
   if (result != 1) {
-    const std::string text = FileFailedEntry(entry.name);
+    const std::string text = FileFailedEntry(entry.name, m_pFtpConnection->LastLocalError());
     SetStatusText(text);
     AddFailure(text);
     return;

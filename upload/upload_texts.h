@@ -16,7 +16,8 @@ std::string NoConnectionText();
 std::string FileUploadingText(const std::string& name);
 std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
                              bool linkCopied);
-std::string FileFailedText(const std::string& name);
+// `localError`: the errno of a failure on this side, shown on a line of its own; 0 for none.
+std::string FileFailedText(const std::string& name, int localError = 0);
 // "http://" + host + "/" + directory + "/" + name, each piece exactly as held.
 std::string FileLink(const std::string& httpAddr, const std::string& directory,
                      const std::string& name);
@@ -29,7 +30,8 @@ std::string FolderFileUploadedText(const std::string& name);
 std::string ConnectEntry();                               // error-list entry
 std::string CreateFolderFailedText(const std::string& name);  // status text of the top folder
 std::string CreateFolderEntry(const std::string& name);       // status text and entry
-std::string FileFailedEntry(const std::string& name);         // status text and entry
+// Status text and entry; `localError` as for FileFailedText.
+std::string FileFailedEntry(const std::string& name, int localError = 0);
 std::string ConnectionExpiredText();
 std::string ConnectionExpiredEntry();
 std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds);

@@ -1,12 +1,15 @@
 // Uploads from the main window against a real FTP server on 127.0.0.1:21 (each test runs in
 // a private network namespace): the files on the server read back byte for byte, the status
 // texts, the link on the clipboard, the countdown, and every failure ending without a hang.
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "config/config_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/permissions_apply.h"
 #include "ui/error_list_dlg.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"
@@ -161,11 +165,31 @@ TEST_F(UploadTest, SingleFileFailuresEndWithTheirText) {
   }
 }
 
+// A failure on this side keeps the text that asks about the server and says the system's
+// reason under it (a refusal by the server shows the text alone, above).
+TEST_F(UploadTest, LocalFailuresOfAFileSayTheSystemsReason) {
+  const struct {
+    const char* name;
+    int error;
+  } kCases[] = {{"fifo", ENOTSUP}, {"locked", EACCES}};
+  ASSERT_EQ(chmod(MakeFile("locked", "secret").c_str(), 0), 0);
+  ASSERT_EQ(mkfifo(m_folder.Path("local/fifo").c_str(), 0600), 0);
+  StartServer();
+  Configure();
+  const PermissionsApply permissions;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Upload(m_folder.Path(std::string("local/") + c.name));
+    EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText(c.name, c.error));
+    EXPECT_FALSE(m_server->Exists(std::string("pub/") + c.name));
+  }
+}
+
 TEST_F(UploadTest, PathNamingNothingFailsAsAFile) {
   StartServer();
   Configure();
   Upload(m_folder.Path("\"quoted path\""));
-  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\""));
+  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\"", ENOENT));
 }
 
 TEST_F(UploadTest, StalledServerEndsTheTransferWithTheFailureText) {
@@ -278,6 +302,21 @@ TEST_F(FolderUploadTest, KilobyteBarFollowsTheBytesOfALargeFile) {
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
       << "no value between 0 and " << kFileKilobytes << " among " << seen.size();
   EXPECT_EQ(UploadStats.nFailed, 1);
+}
+
+TEST_F(FolderUploadTest, LocalFailuresOfFilesSayTheSystemsReason) {
+  const std::string tree = MakeTree();
+  ASSERT_EQ(mkfifo((tree + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(MakeFile("树 根/子 目录/locked", "secret").c_str(), 0), 0);
+  StartServer();
+  Configure();
+  const PermissionsApply permissions;
+  Upload(tree);
+  EXPECT_EQ(UploadStats.nSucceeded, 2);
+  EXPECT_TRUE(IsListOf(g_strErrorList,
+                       {FileFailedEntry("fifo", ENOTSUP), FileFailedEntry("locked", EACCES)}))
+      << g_strErrorList;
+  EXPECT_TRUE(ErrorListOffered());
 }
 
 TEST_F(FolderUploadTest, NoConnectionListsEveryFile) {
