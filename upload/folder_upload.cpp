@@ -83,8 +83,13 @@ void CUploaderDlg::UploadFolderTree(const std::string& path) {
               [this](const FolderEntry& entry) { UploadFolderEntry(entry); });
 }
 
+// What the walk does not send is a failure of its own, with or without a connection.
 void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
-  if (!entry.isFolder) {
+  if (entry.notSent != NotSent::kNo) {
+    const std::string text = NotSentEntry(entry.notSent, entry.path, entry.error);
+    SetStatusText(text);
+    AddFailure(text);
+  } else if (!entry.isFolder) {
     UploadFolderFile(entry);
   } else if (!m_pFtpConnection) {
     UploadFolderTree(entry.path);  // its files are listed as met without a connection

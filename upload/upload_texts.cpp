@@ -28,6 +28,18 @@ std::string LocalReasonLine(int error) {
   return error == 0 ? std::string() : "\r\n" + FormatText("本地错误：%s", {std::strerror(error)});
 }
 
+// What the walk does not send, by reason (upload/folder_walk.h says when each applies).
+struct NotSentText {
+  NotSent why;
+  const char* utf8;
+};
+constexpr NotSentText kNotSentTexts[] = {
+    {NotSent::kUnreadable, "无法读取“%s”！"},
+    {NotSent::kFolderLink, "跳过链接“%s”：不跟随指向文件夹的链接！"},
+    {NotSent::kInsideFileLink, "跳过链接“%s”：所指文件在所选文件夹内，只以原名上传！"},
+    {NotSent::kOutsideFileLink, "跳过链接“%s”：所指文件在所选文件夹以外，不上传！"},
+};
+
 }  // namespace
 
 std::string ConnectFailedText() {
@@ -108,6 +120,13 @@ std::string FileFailedEntry(const std::string& name, int localError) {
       "文件%s上传失败！\r\n\r\n\r\n请检查:\r\n *服务器上是不是有重名文件\r\n *服务器是否允许上传/修改文件",
       {name});
   return localError == 0 ? entry : entry + LocalReasonLine(localError) + "\r\n";
+}
+
+std::string NotSentEntry(NotSent why, const std::string& path, int error) {
+  for (const NotSentText& text : kNotSentTexts) {
+    if (text.why == why) return FormatText(text.utf8, {path}) + LocalReasonLine(error) + "\r\n";
+  }
+  return {};
 }
 
 std::string ConnectionExpiredText() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "upload/folder_walk.h"
 #include "upload/upload_stats.h"
 
 // Connection failures, set one after the other when a connect fails.
@@ -32,6 +33,9 @@ std::string CreateFolderFailedText(const std::string& name);  // status text of 
 std::string CreateFolderEntry(const std::string& name);       // status text and entry
 // Status text and entry; `localError` as for FileFailedText.
 std::string FileFailedEntry(const std::string& name, int localError = 0);
+// Status text and entry of what the walk lists instead of sending (`why` is not kNo), naming
+// its path; `error` is the reason of an unreadable entry.
+std::string NotSentEntry(NotSent why, const std::string& path, int error);
 std::string ConnectionExpiredText();
 std::string ConnectionExpiredEntry();
 std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds);

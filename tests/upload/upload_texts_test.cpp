@@ -59,6 +59,24 @@ TEST(FileFailedText, LocalFailureAddsTheSystemsReasonOnALineOfItsOwn) {
   EXPECT_EQ(FileFailedText("a b", 0), FileFailedText("a b"));
 }
 
+// What the walk lists instead of sending names its path as held; an unreadable entry says
+// the system's reason on the line after it.
+TEST(NotSentEntry, NamesThePathAndEndsItsLine) {
+  const std::string reason = std::string("\r\n本地错误：") + std::strerror(ENAMETOOLONG);
+  const struct {
+    NotSent why;
+    int error;
+    std::string entry;
+  } kCases[] = {
+      {NotSent::kUnreadable, ENAMETOOLONG, "无法读取“/t/%s 图”！" + reason + "\r\n"},
+      {NotSent::kFolderLink, 0, "跳过链接“/t/%s 图”：不跟随指向文件夹的链接！\r\n"},
+      {NotSent::kInsideFileLink, 0,
+       "跳过链接“/t/%s 图”：所指文件在所选文件夹内，只以原名上传！\r\n"},
+      {NotSent::kOutsideFileLink, 0, "跳过链接“/t/%s 图”：所指文件在所选文件夹以外，不上传！\r\n"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(NotSentEntry(c.why, "/t/%s 图", c.error), c.entry);
+}
+
 TEST(FolderSummaryText, AllFourCasesAndTheRatio) {
   UploadStatsRecord failed;
   failed.nFailed = 1;
