@@ -71,6 +71,7 @@ struct CFtpConnection::Impl {
   std::string server;             // "ftp://host:port/"
   detail::RemotePath folder;      // the remote working folder
   char error[CURL_ERROR_SIZE]{};  // curl's words on the last failure
+  int localError = 0;             // errno of the last PutFile's failure on this side
 
   CURLcode Perform() {
     error[0] = '\0';
@@ -175,10 +176,19 @@ bool CFtpConnection::CreateDirectory(const std::string& name) {
 
 int CFtpConnection::PutFile(const std::string& localPath, const std::string& remoteName,
                             const TransferProgress& progress) {
+  m_impl->localError = 0;
   if (!m_impl->curl || !detail::IsEntryName(remoteName)) return 0;
-  std::optional<detail::SourceFile> source = detail::SourceFile::Open(localPath);
+  std::optional<detail::SourceFile> source =
+      detail::SourceFile::Open(localPath, m_impl->localError);
   if (!source) return 0;
-  return m_impl->Upload(*source, remoteName, progress) == CURLE_OK ? 1 : 0;
+  const CURLcode result = m_impl->Upload(*source, remoteName, progress);
+  // A file that shrank may still end in a 226: it did not arrive whole all the same.
+  m_impl->localError = source->Error();
+  return result == CURLE_OK && m_impl->localError == 0 ? 1 : 0;
+}
+
+int CFtpConnection::LastLocalError() const {
+  return m_impl->localError;
 }
 
 void CFtpConnection::Close() {

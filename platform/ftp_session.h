@@ -52,6 +52,10 @@ class CFtpConnection {
   // on success, 0 on any failure (unreadable file, refused, dropped, stalled).
   int PutFile(const std::string& localPath, const std::string& remoteName,
               const TransferProgress& progress = {});
+  // Why the last PutFile failed on this side, as an errno: the local file could not be
+  // opened or read, was no regular file (EISDIR, ENOTSUP) or shrank while it was sent
+  // (ENODATA). 0 after a success and when the server or the connection failed it.
+  int LastLocalError() const;
   // Ends the connection (QUIT); later operations fail.
   void Close();
 

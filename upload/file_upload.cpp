@@ -59,7 +59,7 @@ void CUploaderDlg::UploadFile() {
   const int result = m_pFtpConnection->PutFile(g_strUploadPath, name,
                                                [&service](long long, long long) { service.Tick(); });
   if (result != 1) {
-    SetStatusText(FileFailedText(name));
+    SetStatusText(FileFailedText(name, m_pFtpConnection->LastLocalError()));
     CloseConnection();
     return;
   }

@@ -83,8 +83,13 @@ void CUploaderDlg::UploadFolderTree(const std::string& path) {
               [this](const FolderEntry& entry) { UploadFolderEntry(entry); });
 }
 
+// What the walk does not send is a failure of its own, with or without a connection.
 void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
-  if (!entry.isFolder) {
+  if (entry.notSent != NotSent::kNo) {
+    const std::string text = NotSentEntry(entry.notSent, entry.path, entry.error);
+    SetStatusText(text);
+    AddFailure(text);
+  } else if (!entry.isFolder) {
     UploadFolderFile(entry);
   } else if (!m_pFtpConnection) {
     UploadFolderTree(entry.path);  // its files are listed as met without a connection
@@ -138,7 +143,7 @@ void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
         service.Tick();
       });
   if (result != 1) {
-    const std::string text = FileFailedEntry(entry.name);
+    const std::string text = FileFailedEntry(entry.name, m_pFtpConnection->LastLocalError());
     SetStatusText(text);
     AddFailure(text);
     return;

@@ -2,6 +2,8 @@
 // names and numbers go in, so a name is inserted as it is held and never interpreted.
 #include "upload/upload_texts.h"
 
+#include <cstring>
+
 #include "platform/text_template.h"
 
 namespace {
@@ -19,6 +21,24 @@ long long Kilobytes(long long bytes) {
 long long Rate(long long bytes, long long seconds) {
   return bytes / (seconds * 1024);
 }
+
+// A failure on this side is not the server's: its reason goes on a line of its own under
+// the text that asks about the server. strerror speaks the locale's language and code page.
+std::string LocalReasonLine(int error) {
+  return error == 0 ? std::string() : "\r\n" + FormatText("本地错误：%s", {std::strerror(error)});
+}
+
+// What the walk does not send, by reason (upload/folder_walk.h says when each applies).
+struct NotSentText {
+  NotSent why;
+  const char* utf8;
+};
+constexpr NotSentText kNotSentTexts[] = {
+    {NotSent::kUnreadable, "无法读取“%s”！"},
+    {NotSent::kFolderLink, "跳过链接“%s”：不跟随指向文件夹的链接！"},
+    {NotSent::kInsideFileLink, "跳过链接“%s”：所指文件在所选文件夹内，只以原名上传！"},
+    {NotSent::kOutsideFileLink, "跳过链接“%s”：所指文件在所选文件夹以外，不上传！"},
+};
 
 }  // namespace
 
@@ -53,10 +73,11 @@ std::string FileUploadedText(const std::string& name, long long sizeBytes, long 
                      : FormatText("\r\n上传文件链接未能放到剪切板中！", {}));
 }
 
-std::string FileFailedText(const std::string& name) {
-  return FormatText(
+std::string FileFailedText(const std::string& name, int localError) {
+  const std::string text = FormatText(
       "文件“%s”上传失败！\r\n\r\n请检查:\r\n *服务器上是不是有重名文件\r\n *服务器是否允许上传/修改文件",
       {name});
+  return text + LocalReasonLine(localError);
 }
 
 std::string FileLink(const std::string& httpAddr, const std::string& directory,
@@ -93,10 +114,19 @@ std::string CreateFolderEntry(const std::string& name) {
   return CreateFolderFailedText(name) + "\r\n";
 }
 
-std::string FileFailedEntry(const std::string& name) {
-  return FormatText(
+// With a local reason the entry ends its line, so that the next entry does not run on into it.
+std::string FileFailedEntry(const std::string& name, int localError) {
+  const std::string entry = FormatText(
       "文件%s上传失败！\r\n\r\n\r\n请检查:\r\n *服务器上是不是有重名文件\r\n *服务器是否允许上传/修改文件",
       {name});
+  return localError == 0 ? entry : entry + LocalReasonLine(localError) + "\r\n";
+}
+
+std::string NotSentEntry(NotSent why, const std::string& path, int error) {
+  for (const NotSentText& text : kNotSentTexts) {
+    if (text.why == why) return FormatText(text.utf8, {path}) + LocalReasonLine(error) + "\r\n";
+  }
+  return {};
 }
 
 std::string ConnectionExpiredText() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "upload/folder_walk.h"
 #include "upload/upload_stats.h"
 
 // Connection failures, set one after the other when a connect fails.
@@ -16,7 +17,8 @@ std::string NoConnectionText();
 std::string FileUploadingText(const std::string& name);
 std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
                              bool linkCopied);
-std::string FileFailedText(const std::string& name);
+// `localError`: the errno of a failure on this side, shown on a line of its own; 0 for none.
+std::string FileFailedText(const std::string& name, int localError = 0);
 // "http://" + host + "/" + directory + "/" + name, each piece exactly as held.
 std::string FileLink(const std::string& httpAddr, const std::string& directory,
                      const std::string& name);
@@ -29,7 +31,11 @@ std::string FolderFileUploadedText(const std::string& name);
 std::string ConnectEntry();                               // error-list entry
 std::string CreateFolderFailedText(const std::string& name);  // status text of the top folder
 std::string CreateFolderEntry(const std::string& name);       // status text and entry
-std::string FileFailedEntry(const std::string& name);         // status text and entry
+// Status text and entry; `localError` as for FileFailedText.
+std::string FileFailedEntry(const std::string& name, int localError = 0);
+// Status text and entry of what the walk lists instead of sending (`why` is not kNo), naming
+// its path; `error` is the reason of an unreadable entry.
+std::string NotSentEntry(NotSent why, const std::string& path, int error);
 std::string ConnectionExpiredText();
 std::string ConnectionExpiredEntry();
 std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds);

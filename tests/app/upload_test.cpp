@@ -1,12 +1,16 @@
 // Uploads from the main window against a real FTP server on 127.0.0.1:21 (each test runs in
 // a private network namespace): the files on the server read back byte for byte, the status
 // texts, the link on the clipboard, the countdown, and every failure ending without a hang.
+#include <limits.h>
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +19,8 @@
 #include "config/config_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/nested_folders.h"
+#include "tests/support/permissions_apply.h"
 #include "ui/error_list_dlg.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"
@@ -161,11 +167,31 @@ TEST_F(UploadTest, SingleFileFailuresEndWithTheirText) {
   }
 }
 
+// A failure on this side keeps the text that asks about the server and says the system's
+// reason under it (a refusal by the server shows the text alone, above).
+TEST_F(UploadTest, LocalFailuresOfAFileSayTheSystemsReason) {
+  const struct {
+    const char* name;
+    int error;
+  } kCases[] = {{"fifo", ENOTSUP}, {"locked", EACCES}};
+  ASSERT_EQ(chmod(MakeFile("locked", "secret").c_str(), 0), 0);
+  ASSERT_EQ(mkfifo(m_folder.Path("local/fifo").c_str(), 0600), 0);
+  StartServer();
+  Configure();
+  const PermissionsApply permissions;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Upload(m_folder.Path(std::string("local/") + c.name));
+    EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText(c.name, c.error));
+    EXPECT_FALSE(m_server->Exists(std::string("pub/") + c.name));
+  }
+}
+
 TEST_F(UploadTest, PathNamingNothingFailsAsAFile) {
   StartServer();
   Configure();
   Upload(m_folder.Path("\"quoted path\""));
-  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\""));
+  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\"", ENOENT));
 }
 
 TEST_F(UploadTest, StalledServerEndsTheTransferWithTheFailureText) {
@@ -278,6 +304,104 @@ TEST_F(FolderUploadTest, KilobyteBarFollowsTheBytesOfALargeFile) {
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
       << "no value between 0 and " << kFileKilobytes << " among " << seen.size();
   EXPECT_EQ(UploadStats.nFailed, 1);
+}
+
+TEST_F(FolderUploadTest, LocalFailuresOfFilesSayTheSystemsReason) {
+  const std::string tree = MakeTree();
+  ASSERT_EQ(mkfifo((tree + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(MakeFile("树 根/子 目录/locked", "secret").c_str(), 0), 0);
+  StartServer();
+  Configure();
+  const PermissionsApply permissions;
+  Upload(tree);
+  EXPECT_EQ(UploadStats.nSucceeded, 2);
+  EXPECT_TRUE(IsListOf(g_strErrorList,
+                       {FileFailedEntry("fifo", ENOTSUP), FileFailedEntry("locked", EACCES)}))
+      << g_strErrorList;
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+// Whatever cannot be read on this side is listed with its reason, so that the summary of
+// success always means that every file arrived; the counting pass counts each such entry
+// as a file that did not arrive.
+TEST_F(FolderUploadTest, WhatCannotBeReadLocallyIsListedWithItsReason) {
+  const std::string tree = MakeTree();
+  const std::string sub = tree + "/子 目录";
+  fs::create_directories(m_folder.Path("deep"));
+  const NestedFolders deep(m_folder.Path("deep"), PATH_MAX - 16);
+  std::ofstream(deep.Innermost() + "/a.bin") << "a";
+  ASSERT_TRUE(deep.MakeFolder(std::string(32, 'x')));
+  const struct {
+    const char* what;
+    std::string folder, locked, unreadable;
+    int error, succeeded;
+  } kCases[] = {
+      {"top folder that cannot be listed", tree, tree, tree, EACCES, 0},
+      {"subfolder that cannot be listed", tree, sub, sub, EACCES, 1},
+      {"path longer than the system allows", deep.Innermost(), "",
+       deep.Innermost() + "/" + std::string(32, 'x'), ENAMETOOLONG, 1},
+  };
+  StartServer();
+  Configure();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (!c.locked.empty()) chmod(c.locked.c_str(), 0);
+    {
+      const PermissionsApply permissions;
+      Upload(c.folder);
+    }
+    if (!c.locked.empty()) chmod(c.locked.c_str(), 0755);
+    EXPECT_EQ(UploadStats.nSucceeded, c.succeeded);
+    EXPECT_EQ(g_strErrorList, NotSentEntry(NotSent::kUnreadable, c.unreadable, c.error));
+    EXPECT_EQ(UploadStats.nFiles, UploadStats.nSucceeded + UploadStats.nFailed);
+    EXPECT_TRUE(ErrorListOffered());
+  }
+}
+
+// Links are listed and never followed: nothing outside the chosen folder reaches the server,
+// and no file goes more than once, however many links lead to it.
+TEST_F(FolderUploadTest, LinksSendNothingFromOutsideAndNoFileTwice) {
+  MakeFile("outside/.ssh/id_rsa", "private key");
+  MakeFile("outside/notes.txt", "notes");
+  MakeFile("树 根/a.bin", "a");
+  MakeFile("树 根/r3/f", "f");
+  const std::string tree = m_folder.Path("local/树 根");
+  const struct {
+    std::string link, target;
+    NotSent notSent;
+  } kLinks[] = {
+      {"ssh", "../outside/.ssh", NotSent::kFolderLink},
+      {"notes", "../outside/notes.txt", NotSent::kOutsideFileLink},
+      {"again", "a.bin", NotSent::kInsideFileLink},
+      // Two links to the next level on each level: followed, they send r3/f eight times.
+      {"r0/x", "../r1", NotSent::kFolderLink},
+      {"r0/y", "../r1", NotSent::kFolderLink},
+      {"r1/x", "../r2", NotSent::kFolderLink},
+      {"r1/y", "../r2", NotSent::kFolderLink},
+      {"r2/x", "../r3", NotSent::kFolderLink},
+      {"r2/y", "../r3", NotSent::kFolderLink},
+  };
+  std::vector<std::string> entries;
+  for (const auto& l : kLinks) {
+    fs::create_directories(fs::path(tree + "/" + l.link).parent_path());
+    fs::create_symlink(l.target, tree + "/" + l.link);
+    entries.push_back(NotSentEntry(l.notSent, tree + "/" + l.link, 0));
+  }
+  StartServer();
+  Configure();
+  Upload(tree);
+  std::vector<std::string> onServer;
+  for (const auto& item : fs::recursive_directory_iterator(m_server->Root())) {
+    if (!item.is_regular_file()) continue;
+    onServer.push_back(item.path().lexically_relative(m_server->Root()));
+  }
+  std::sort(onServer.begin(), onServer.end());
+  EXPECT_EQ(onServer, (std::vector<std::string>{"pub/树 根/a.bin", "pub/树 根/r3/f"}));
+  EXPECT_TRUE(IsListOf(g_strErrorList, entries)) << g_strErrorList;
+  EXPECT_EQ(UploadStats.nSucceeded, 2);
+  EXPECT_EQ(UploadStats.nFiles, UploadStats.nSucceeded + UploadStats.nFailed);
+  EXPECT_EQ(UploadStats.nTotalBytes, 2);
+  EXPECT_TRUE(ErrorListOffered());
 }
 
 TEST_F(FolderUploadTest, NoConnectionListsEveryFile) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "tests/support/bytes.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/permissions_apply.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -227,21 +230,60 @@ TEST(FtpRefusals, NamesThatWouldSplitACommandOrAddressAnotherFolderAreNeverSent)
             std::filesystem::directory_iterator());
 }
 
-TEST(FtpRefusals, LocalFilesThatCannotBeSentStartNoUpload) {
+// What cannot be sent on this side starts no upload and is told from a server's refusal by
+// the system's reason.
+TEST(FtpRefusals, LocalFilesThatCannotBeSentStartNoUploadAndSayWhy) {
   FtpServer server;
   TempDir local;
   std::filesystem::create_directory(local.Path("folder"));
   ASSERT_EQ(mkfifo(local.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(local.Write("locked", "secret").c_str(), 0), 0);
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"missing", ENOENT},
+      {"folder", EISDIR},
+      {"fifo", ENOTSUP},
+      {"locked", EACCES},
+  };
   auto ftp = Connect(server);
   const std::size_t commandsBefore = server.Commands().size();
-  for (const char* name : {"missing", "folder", "fifo"}) {
-    SCOPED_TRACE(name);
+  const PermissionsApply permissions;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(ftp->PutFile(local.Path(name), "remote"), 0);
+    EXPECT_EQ(ftp->PutFile(local.Path(c.name), "remote"), 0);
+    EXPECT_EQ(ftp->LastLocalError(), c.error);
     EXPECT_LT(SecondsSince(start), 2.0);  // a FIFO without a writer must not block
   }
   EXPECT_EQ(server.Commands().size(), commandsBefore);
   EXPECT_FALSE(server.Exists("remote"));
+}
+
+// A file cut short while it is sent did not arrive whole: a local failure, after which the
+// same connection goes on.
+TEST(FtpRefusals, FileThatShrinksWhileSentFailsOnThisSide) {
+  constexpr long long kSize = 16 << 20;
+  FtpServer server;
+  TempDir local;
+  const std::string path = local.Write("shrinks", RandomBytes(kSize));
+  auto ftp = Connect(server);
+  long long sentWhenCut = -1;
+  const auto cutOnce = [&](long long sent, long long) {
+    if (sentWhenCut >= 0) return;
+    sentWhenCut = sent;
+    std::filesystem::resize_file(path, 0);
+  };
+  EXPECT_EQ(ftp->PutFile(path, "shrinks", cutOnce), 0);
+  ASSERT_GE(sentWhenCut, 0);
+  ASSERT_LT(sentWhenCut, kSize) << "the file was sent before it could be cut";
+  EXPECT_EQ(ftp->LastLocalError(), ENODATA);
+  EXPECT_EQ(ftp->PutFile(local.Write("next", "whole"), "next"), 1);
+  EXPECT_EQ(ftp->LastLocalError(), 0);
+  EXPECT_EQ(server.Read("next"), "whole");
+  const std::vector<std::string> commands = server.Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER tester"), 1) << "logged in again";
 }
 
 // --- The server says no ---
@@ -251,6 +293,7 @@ TEST(FtpServerRefuses, RefusedUploadIsZero) {
   TempDir local;
   auto ftp = Connect(server);
   EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 0);
+  EXPECT_EQ(ftp->LastLocalError(), 0);  // the server's failure, not this side's
   EXPECT_FALSE(server.Exists("f"));
   EXPECT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));  // the connection goes on
 }

@@ -1,13 +1,23 @@
-// Listing folders: hidden entries and Chinese names, folders told from files, links that
-// lead back into the walk left out, and names of paths with trailing slashes.
+// Listing folders: hidden entries and Chinese names, folders told from files, folders that
+// lead back into the walk left out, links listed and never followed, what cannot be read
+// listed with its reason, and names of paths with trailing slashes.
 #include "upload/folder_walk.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 
+#include "tests/support/nested_folders.h"
+#include "tests/support/permissions_apply.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -36,17 +46,111 @@ TEST(ListFolder, EveryEntryButTheDots) {
   }
 }
 
-TEST(ListFolder, LinkBackIntoTheWalkIsLeftOut) {
+// A folder mounted back into the walk (a loop no link makes) is left out, so that no walk
+// runs in circles.
+TEST(ListFolder, FolderMountedBackIntoTheWalkIsLeftOut) {
   TempDir dir;
-  fs::create_directory(dir.Path("a"));
-  fs::create_directory_symlink(dir.Path(""), dir.Path("a/loop"));
-  fs::create_symlink(dir.Path("missing"), dir.Path("a/dangling"));
-  FolderIdentity top{}, a{};
-  ASSERT_TRUE(IdentifyFolder(dir.Path(""), &top));
-  ASSERT_TRUE(IdentifyFolder(dir.Path("a"), &a));
-  const std::vector<FolderEntry> entries = ListFolder(dir.Path("a"), {top, a});
-  EXPECT_EQ(Names(entries), std::vector<std::string>{"dangling"}) << "a dangling link is a file";
-  EXPECT_EQ(entries[0].size, -1);
+  fs::create_directories(dir.Path("a/loop"));
+  dir.Write("a/file", "x");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.Path("").c_str(), dir.Path("a/loop").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      _exit(3);
+    }
+    FolderIdentity top{}, a{};
+    IdentifyFolder(dir.Path(""), &top);
+    IdentifyFolder(dir.Path("a"), &a);
+    _exit(Names(ListFolder(dir.Path("a"), {top, a})) == std::vector<std::string>{"file"} ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Links are never followed: nothing outside the walked tree goes out, and a file inside it
+// goes once, under its own name where it lies.
+TEST(ListFolder, LinksAreListedNeverFollowed) {
+  TempDir dir;
+  fs::create_directories(dir.Path("top/real"));
+  fs::create_directories(dir.Path("outside/.ssh"));
+  dir.Write("top/real/f.txt", "f");
+  dir.Write("outside/secret", "key");
+  fs::create_symlink("../top/real/f.txt", dir.Path("outside/back"));
+  const struct {
+    const char* name;
+    std::string target;
+    NotSent notSent;
+    int error;
+  } kCases[] = {
+      {"to-folder", "real", NotSent::kFolderLink, 0},
+      {"to-top", ".", NotSent::kFolderLink, 0},
+      {"to-folder-outside", "../outside/.ssh", NotSent::kFolderLink, 0},
+      {"to-file", "real/f.txt", NotSent::kInsideFileLink, 0},
+      {"to-file-by-absolute-path", dir.Path("top/real/f.txt"), NotSent::kInsideFileLink, 0},
+      {"out-and-back", "../outside/back", NotSent::kInsideFileLink, 0},
+      {"to-file-outside", "../outside/secret", NotSent::kOutsideFileLink, 0},
+      {"dangling", "missing", NotSent::kUnreadable, ENOENT},
+      {"to-itself", "to-itself", NotSent::kUnreadable, ELOOP},
+  };
+  for (const auto& c : kCases) fs::create_symlink(c.target, dir.Path("top/") + c.name);
+  FolderIdentity top{};
+  ASSERT_TRUE(IdentifyFolder(dir.Path("top"), &top));
+  const std::vector<FolderEntry> entries = ListFolder(dir.Path("top"), {top});
+  ASSERT_EQ(entries.size(), std::size(kCases) + 1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&c](const FolderEntry& e) { return e.name == c.name; });
+    ASSERT_NE(entry, entries.end());
+    EXPECT_FALSE(entry->isFolder);
+    EXPECT_EQ(entry->notSent, c.notSent);
+    EXPECT_EQ(entry->error, c.error);
+  }
+}
+
+// Whatever cannot be read is an entry of its own with the system's reason, never an empty
+// folder: the entry that cannot be read, or the folder itself when it cannot be listed.
+TEST(VisitFolder, WhatCannotBeReadIsAnEntryWithTheSystemsReason) {
+  TempDir dir;
+  fs::create_directories(dir.Path("locked"));
+  dir.Write("locked/f", "x");
+  chmod(dir.Path("locked").c_str(), 0);
+  fs::create_directories(dir.Path("unsearchable"));
+  dir.Write("unsearchable/f", "x");
+  chmod(dir.Path("unsearchable").c_str(), 0444);
+  fs::create_directories(dir.Path("deep"));
+  const NestedFolders deep(dir.Path("deep"), PATH_MAX - 16);
+  ASSERT_TRUE(deep.MakeFolder(std::string(32, 'x')));
+  const struct {
+    const char* what;
+    std::string folder, path;
+    int error;
+  } kCases[] = {
+      {"folder that cannot be listed", dir.Path("locked"), dir.Path("locked"), EACCES},
+      {"folder that cannot be searched", dir.Path("unsearchable"), dir.Path("unsearchable/f"),
+       EACCES},
+      {"path longer than the system allows", deep.Innermost(),
+       deep.Innermost() + "/" + std::string(32, 'x'), ENAMETOOLONG},
+      {"folder that is gone", dir.Path("gone"), dir.Path("gone"), ENOENT},
+  };
+  const PermissionsApply permissions;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FolderIdentity> walked;
+    std::vector<FolderEntry> seen;
+    VisitFolder(c.folder, walked, [&seen](const FolderEntry& entry) { seen.push_back(entry); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, c.path);
+    EXPECT_EQ(seen[0].name, NameOfPath(c.path));
+    EXPECT_FALSE(seen[0].isFolder);
+    EXPECT_EQ(seen[0].notSent, NotSent::kUnreadable);
+    EXPECT_EQ(seen[0].error, c.error);
+  }
+  chmod(dir.Path("locked").c_str(), 0755);
+  chmod(dir.Path("unsearchable").c_str(), 0755);
 }
 
 TEST(NameOfPath, LastComponentWithoutTrailingSlashes) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/codepage.h"
 #include "tests/support/active_code_page.h"
 
@@ -45,6 +48,33 @@ TEST(UploadTexts, NamesAreInsertedNeverInterpreted) {
   EXPECT_EQ(FileFailedEntry("%d"),
             "文件%d上传失败！\r\n\r\n\r\n请检查:\r\n *服务器上是不是有重名文件\r\n *服务器是否允许上传/修改文件");
   EXPECT_EQ(CreateFolderEntry("x"), "创建目录“x”失败：服务器禁止创建目录或该目录已存在！\r\n");
+}
+
+// A failure on this side keeps the text that asks about the server and adds the system's
+// reason on a line of its own; the entry then ends its line.
+TEST(FileFailedText, LocalFailureAddsTheSystemsReasonOnALineOfItsOwn) {
+  const std::string reason = std::string("本地错误：") + std::strerror(EACCES);
+  EXPECT_EQ(FileFailedText("a b", EACCES), FileFailedText("a b") + "\r\n" + reason);
+  EXPECT_EQ(FileFailedEntry("a b", EACCES), FileFailedEntry("a b") + "\r\n" + reason + "\r\n");
+  EXPECT_EQ(FileFailedText("a b", 0), FileFailedText("a b"));
+}
+
+// What the walk lists instead of sending names its path as held; an unreadable entry says
+// the system's reason on the line after it.
+TEST(NotSentEntry, NamesThePathAndEndsItsLine) {
+  const std::string reason = std::string("\r\n本地错误：") + std::strerror(ENAMETOOLONG);
+  const struct {
+    NotSent why;
+    int error;
+    std::string entry;
+  } kCases[] = {
+      {NotSent::kUnreadable, ENAMETOOLONG, "无法读取“/t/%s 图”！" + reason + "\r\n"},
+      {NotSent::kFolderLink, 0, "跳过链接“/t/%s 图”：不跟随指向文件夹的链接！\r\n"},
+      {NotSent::kInsideFileLink, 0,
+       "跳过链接“/t/%s 图”：所指文件在所选文件夹内，只以原名上传！\r\n"},
+      {NotSent::kOutsideFileLink, 0, "跳过链接“/t/%s 图”：所指文件在所选文件夹以外，不上传！\r\n"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(NotSentEntry(c.why, "/t/%s 图", c.error), c.entry);
 }
 
 TEST(FolderSummaryText, AllFourCasesAndTheRatio) {
