@@ -20,8 +20,8 @@ Faults (--fault, pyftpdlib only):
   stall         a data connection is no longer read after --after bytes of a file
   die           the server kills itself (every connection drops) at the first STOR after
                 --after files have been received
-  reset-stor    the connection is reset (no reply) at the first STOR after --after files
-                have been received; the server goes on accepting connections
+  reset-stor    once --after files have been received, every STOR resets its connection
+                (no reply); the server goes on accepting connections
   close-after-stor  the connection is closed right after the reply to the --after-th file
                 received, as a server closing an idle connection does
   refuse-cwd    the CWD after --after CWDs (of every connection) is answered 550
