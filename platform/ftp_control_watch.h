@@ -1,8 +1,9 @@
 // Watches the control connection of one FTP connection through curl's socket callbacks.
-// curl logs in again on its own when it finds its connection dead, and the caller would
-// never know: the new connection starts in the login folder, and a folder upload would go on
-// there. The watch tells when the control connection is gone and from then on lets curl open
-// no socket at all, so that a lost connection stays lost. Internal to the platform layer.
+// curl logs in again on its own when it reuses a connection that has died, and the caller
+// never learns of it: an upload would go on over a second login, and with a server that is
+// gone each operation would wait for a connection of its own. The watch tells when the
+// control connection is gone and from then on lets curl open no socket at all, so that a lost
+// connection stays lost. Internal to the platform layer.
 #pragma once
 
 #include <curl/curl.h>
