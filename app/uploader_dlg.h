@@ -32,8 +32,11 @@ class CUploaderDlg : public platform::CDialog {
   void ToggleConfigMode();
 
   // The uploads (upload/): connecting to server entry 0, one file, one folder tree.
-  // True when m_pFtpConnection is open (the default directory was requested).
+  // True when m_pFtpConnection is open.
   bool OpenConnection();
+  // True when the server took the change into the default directory. Nothing is uploaded when
+  // it did not: the login folder is no place for the files.
+  bool EnterDefaultDirectory();
   void CloseConnection();
   void UploadFile();
   void RunFolderUpload();
@@ -74,7 +77,10 @@ class CUploaderDlg : public platform::CDialog {
   void UploadFolderEntry(const FolderEntry& entry);
   void UploadFolderFile(const FolderEntry& entry);
   void EnterSubfolder(const FolderEntry& entry);
+  bool EnterRemoteSubfolder(const std::string& name);
   void ListUnreachableFiles(const std::string& path);
+  void ListUnsentFile(const std::string& name);
+  void ListNotSentEntry(const FolderEntry& entry);
   void ShowFolderSummary(long long seconds);
   void ShowUploadProgress(long long sentOfCurrentFile);
 
@@ -109,6 +115,9 @@ class CUploaderDlg : public platform::CDialog {
   platform::CInternetSession m_session;
   bool m_bConnectRaised = false;              // the last connect threw
   std::vector<FolderIdentity> m_walkedFolders;  // the folders being walked, outermost first
+  // The absolute remote path the files of the folder being walked go to; empty when there is
+  // none (its files are listed as failed).
+  std::string m_strRemoteFolder;
   platform::CProgressCtrl m_progressSize;
   platform::CProgressCtrl m_progressFiles;
   platform::CEdit m_editFolderDelay;

@@ -1,14 +1,16 @@
 // The FTP session and connection on libcurl. A connection is one easy handle (the settings)
 // and one multi handle that keeps the control connection for the whole upload. Each operation
 // is one transfer with an absolute address, so the remote folder this client tracks and the
-// one the server is in cannot drift apart, not even when curl has to log in again after the
-// server dropped the connection.
+// one the server is in cannot drift apart. A control connection that is lost stays lost:
+// curl is kept from logging in again, and every later operation fails without a word sent.
 #include "platform/ftp_session.h"
 
 #include <curl/curl.h>
 
+#include <limits>
 #include <optional>
 
+#include "platform/ftp_control_watch.h"
 #include "platform/ftp_path.h"
 #include "platform/ftp_progress.h"
 #include "platform/ftp_runner.h"
@@ -66,6 +68,7 @@ void SetFtpTimeLimitsForTesting(long connectSeconds, long replySeconds, long sta
 }
 
 struct CFtpConnection::Impl {
+  detail::ControlWatch watch;     // outlives the connections it watches
   CurlHandle curl;                // the settings of every operation
   detail::CurlMulti connection;   // keeps the control connection; destroyed first (QUIT)
   std::string server;             // "ftp://host:port/"
@@ -73,6 +76,7 @@ struct CFtpConnection::Impl {
   char error[CURL_ERROR_SIZE]{};  // curl's words on the last failure
   int localError = 0;             // errno of the last PutFile's failure on this side
 
+  bool IsOpen() const { return curl && watch.IsOpen(); }
   CURLcode Perform() {
     error[0] = '\0';
     return detail::RunTransfer(connection.get(), curl.get());
@@ -99,6 +103,10 @@ void CFtpConnection::Impl::Configure(const std::string& user, const std::string&
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stall);
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  // curl would drop a connection left idle for two minutes and open another; one connection
+  // serves the whole upload however long it waits.
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, std::numeric_limits<long>::max());
+  watch.Install(h);
   curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 1L);  // then PASV when EPSV is refused
   if (!passive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
@@ -161,7 +169,7 @@ CFtpConnection::CFtpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(im
 CFtpConnection::~CFtpConnection() = default;
 
 bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
-  if (!m_impl->curl || !detail::IsSendablePath(directory)) return false;
+  if (!m_impl->IsOpen() || !detail::IsSendablePath(directory)) return false;
   detail::RemotePath target = detail::ResolveRemotePath(m_impl->folder, directory);
   if (m_impl->VisitFolder(target, nullptr) != CURLE_OK) return false;
   m_impl->folder = std::move(target);
@@ -169,7 +177,7 @@ bool CFtpConnection::SetCurrentDirectory(const std::string& directory) {
 }
 
 bool CFtpConnection::CreateDirectory(const std::string& name) {
-  if (!m_impl->curl || !detail::IsEntryName(name)) return false;
+  if (!m_impl->IsOpen() || !detail::IsEntryName(name)) return false;
   const CurlList mkd(curl_slist_append(nullptr, ("MKD " + name).c_str()));
   return mkd && m_impl->VisitFolder(m_impl->folder, mkd.get()) == CURLE_OK;
 }
@@ -177,7 +185,7 @@ bool CFtpConnection::CreateDirectory(const std::string& name) {
 int CFtpConnection::PutFile(const std::string& localPath, const std::string& remoteName,
                             const TransferProgress& progress) {
   m_impl->localError = 0;
-  if (!m_impl->curl || !detail::IsEntryName(remoteName)) return 0;
+  if (!m_impl->IsOpen() || !detail::IsEntryName(remoteName)) return 0;
   std::optional<detail::SourceFile> source =
       detail::SourceFile::Open(localPath, m_impl->localError);
   if (!source) return 0;
@@ -194,6 +202,10 @@ int CFtpConnection::LastLocalError() const {
 void CFtpConnection::Close() {
   m_impl->connection.reset();
   m_impl->curl.reset();
+}
+
+bool CFtpConnection::IsOpen() const {
+  return m_impl->IsOpen();
 }
 
 std::string CFtpConnection::GetCurrentDirectory() const {
@@ -226,13 +238,13 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
   if (const CURLcode result = impl->LogIn(); result != CURLE_OK) {
     throw CInternetException(result, Describe(result, impl->error));
   }
-  // Every later address is absolute, so the login folder must be known as an absolute path.
+  impl->watch.LoggedIn();
+  // Every later address is absolute. A server that does not name its login folder (PWD
+  // refused) or names it in no Unix form ("C:/ftp") is addressed from its root.
   const char* entryPath = nullptr;
   curl_easy_getinfo(impl->curl.get(), CURLINFO_FTP_ENTRY_PATH, &entryPath);
-  if (entryPath == nullptr || entryPath[0] != '/') {
-    throw CInternetException(CURLE_WEIRD_SERVER_REPLY, "the server named no login folder");
-  }
-  impl->folder = detail::ResolveRemotePath({}, entryPath);
+  const bool isUnixPath = entryPath != nullptr && entryPath[0] == '/';
+  impl->folder = detail::ResolveRemotePath({}, isUnixPath ? entryPath : "/");
   return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(impl)));
 }
 

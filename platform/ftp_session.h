@@ -1,8 +1,8 @@
 // The FTP client the uploads stand on: a session, one logged-in connection per upload, and
-// the exception a failed connect throws. One control connection serves a whole upload; port
-// and passive mode are given by the caller; transfers are binary. Names and paths go to the
-// server byte for byte as held (any code page); a name or credential holding CR, LF or NUL
-// is refused here and never sent.
+// the exception a failed connect throws. One control connection serves a whole upload and is
+// never opened again once lost; port and passive mode are given by the caller; transfers are
+// binary. Names and paths go to the server byte for byte as held (any code page); a name or
+// credential holding CR, LF or NUL is refused here and never sent.
 //
 // Time limits (the client's defaults, so that no dead or stalled server hangs the program):
 // connect and log in within kConnectTimeoutSeconds; each reply within
@@ -59,7 +59,12 @@ class CFtpConnection {
   // Ends the connection (QUIT); later operations fail.
   void Close();
 
-  // The remote working directory as this client tracks it (absolute).
+  // False once the control connection is gone (dropped by the server, or closed). It is never
+  // opened again: every operation then fails at once, without a word sent.
+  bool IsOpen() const;
+
+  // The remote working directory as this client tracks it (absolute). It starts at the login
+  // folder, or at "/" when the server does not name its login folder as a Unix path.
   std::string GetCurrentDirectory() const;
 
   struct Impl;  // the client library's state

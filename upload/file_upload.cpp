@@ -38,8 +38,11 @@ bool CUploaderDlg::OpenConnection() {
     SetStatusText(NoConnectionText());
     return false;
   }
-  m_pFtpConnection->SetCurrentDirectory(server.DefaultDirectory);
   return true;
+}
+
+bool CUploaderDlg::EnterDefaultDirectory() {
+  return m_pFtpConnection->SetCurrentDirectory(UploaderConfig.servers[0].DefaultDirectory);
 }
 
 void CUploaderDlg::CloseConnection() {
@@ -52,6 +55,11 @@ void CUploaderDlg::UploadFile() {
   const std::string name = NameOfPath(g_strUploadPath);
   SetStatusText(FileUploadingText(name));
   if (!OpenConnection()) return;
+  if (!EnterDefaultDirectory()) {
+    SetStatusText(FileFailedText(name));
+    CloseConnection();
+    return;
+  }
 
   const std::time_t start = std::time(nullptr);
   const long long size = FileSizeOf(g_strUploadPath);

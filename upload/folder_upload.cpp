@@ -1,9 +1,14 @@
 // The folder upload: counting the tree, connecting once, recreating the folder with all its
 // subfolders in the default directory, uploading every file, and the summary with either the
 // countdown or the error-list button.
+//
+// Every remote folder is known by its absolute path, and every change of folder is checked:
+// a file is stored in the folder it belongs to, or counted and listed as failed. The one
+// connection is never opened again once lost; the files left are then listed at once.
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/uploader_app.h"
@@ -26,6 +31,16 @@ void AddFailure(const std::string& entry) {
   g_strErrorList += entry;
 }
 
+// The connection can still carry a command.
+bool IsOpen(const std::unique_ptr<platform::CFtpConnection>& connection) {
+  return connection && connection->IsOpen();
+}
+
+// Files may be sent to `folder`: the connection is open and in that folder.
+bool IsIn(const std::unique_ptr<platform::CFtpConnection>& connection, const std::string& folder) {
+  return IsOpen(connection) && !folder.empty() && connection->GetCurrentDirectory() == folder;
+}
+
 // A progress-bar position or limit: kilobytes and counts beyond the bar's range are capped.
 int BarValue(long long value) {
   return static_cast<int>(std::clamp<long long>(value, 0, INT_MAX));
@@ -45,6 +60,7 @@ void CUploaderDlg::RunFolderUpload() {
   m_progressFiles.SetRange32(0, UploadStats.nFiles);
   m_progressFiles.SetPos(0);
   UploadStats.timeStart = std::time(nullptr);
+  m_strRemoteFolder.clear();
   OpenFolderRoot(g_strUploadPath);
   UploadFolderTree(g_strUploadPath);
   ShowFolderSummary(std::time(nullptr) - UploadStats.timeStart);
@@ -63,18 +79,20 @@ void CUploaderDlg::CountFolderTree(const std::string& path) {
   });
 }
 
-// A top folder that exists already (or cannot be made) is not entered: its contents then go
-// into the default directory itself.
+// A top folder that exists already (or cannot be made) is entered all the same. Only one that
+// cannot be entered either is a failure: its files are then listed, and nothing goes into the
+// default directory itself. Nor does anything go anywhere when the default directory cannot be
+// entered.
 void CUploaderDlg::OpenFolderRoot(const std::string& path) {
   if (!OpenConnection()) {
     if (m_bConnectRaised) AddFailure(ConnectEntry());
     return;
   }
+  if (!EnterDefaultDirectory()) return;
   const std::string name = NameOfPath(path);
-  if (m_pFtpConnection->CreateDirectory(name)) {
-    m_pFtpConnection->SetCurrentDirectory(name);
-  } else {
-    SetStatusText(CreateFolderFailedText(name));
+  if (!m_pFtpConnection->CreateDirectory(name)) SetStatusText(CreateFolderFailedText(name));
+  if (!EnterRemoteSubfolder(name) && IsOpen(m_pFtpConnection)) {
+    AddFailure(CreateFolderEntry(name));
   }
 }
 
@@ -83,53 +101,83 @@ void CUploaderDlg::UploadFolderTree(const std::string& path) {
               [this](const FolderEntry& entry) { UploadFolderEntry(entry); });
 }
 
-// What the walk does not send is a failure of its own, with or without a connection.
+// What the walk does not send is a failure of its own, with or without a connection. A
+// subfolder is created and entered only from the folder it belongs to; without a connection,
+// or away from that folder, its files are listed.
 void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
   if (entry.notSent != NotSent::kNo) {
-    const std::string text = NotSentEntry(entry.notSent, entry.path, entry.error);
-    SetStatusText(text);
-    AddFailure(text);
+    ListNotSentEntry(entry);
   } else if (!entry.isFolder) {
     UploadFolderFile(entry);
-  } else if (!m_pFtpConnection) {
-    UploadFolderTree(entry.path);  // its files are listed as met without a connection
-  } else {
+  } else if (IsIn(m_pFtpConnection, m_strRemoteFolder)) {
     EnterSubfolder(entry);
+  } else {
+    ListUnreachableFiles(entry.path);
   }
 }
 
-// A subfolder that cannot be created (it exists, or is refused) is entered all the same.
-// Only a folder actually entered is left again with "..": a folder that could not be entered
-// keeps its files out of the wrong directory, and each of them is listed as failed.
+// A subfolder that cannot be created (it exists, or is refused) is entered all the same; one
+// that cannot be entered keeps its files out of the wrong folder, each listed as failed. The
+// way back goes to the parent's absolute path: should the server refuse it, the parent's
+// later entries find the connection elsewhere and are listed rather than stored there.
 void CUploaderDlg::EnterSubfolder(const FolderEntry& entry) {
-  if (!m_pFtpConnection->CreateDirectory(entry.name)) {
+  if (!m_pFtpConnection->CreateDirectory(entry.name) && IsOpen(m_pFtpConnection)) {
     const std::string text = CreateFolderEntry(entry.name);
     SetStatusText(text);
     AddFailure(text);
     WaitServicingWindow(kFolderRefusedPauseMs);
   }
-  if (!m_pFtpConnection->SetCurrentDirectory(entry.name)) {
+  const std::string parent = m_strRemoteFolder;
+  if (!EnterRemoteSubfolder(entry.name)) {
     ListUnreachableFiles(entry.path);
     return;
   }
   UploadFolderTree(entry.path);
-  m_pFtpConnection->SetCurrentDirectory("..");
+  m_strRemoteFolder = parent;
+  m_pFtpConnection->SetCurrentDirectory(parent);
+}
+
+// Enters `name` in the current remote folder; on success it is the folder files go to.
+bool CUploaderDlg::EnterRemoteSubfolder(const std::string& name) {
+  // An empty name would leave the connection where it is.
+  if (name.empty() || !m_pFtpConnection->SetCurrentDirectory(name)) return false;
+  m_strRemoteFolder = m_pFtpConnection->GetCurrentDirectory();
+  return true;
 }
 
 void CUploaderDlg::ListUnreachableFiles(const std::string& path) {
   VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) {
-    if (entry.isFolder) {
+    if (entry.notSent != NotSent::kNo) {
+      ListNotSentEntry(entry);
+    } else if (entry.isFolder) {
       ListUnreachableFiles(entry.path);
     } else {
-      AddFailure(FileFailedEntry(entry.name));
+      ListUnsentFile(entry.name);
     }
   });
 }
 
+// An entry the walk does not send (unreadable, a link) is listed with its own reason.
+void CUploaderDlg::ListNotSentEntry(const FolderEntry& entry) {
+  const std::string text = NotSentEntry(entry.notSent, entry.path, entry.error);
+  SetStatusText(text);
+  AddFailure(text);
+}
+
+// A file that cannot be sent: met without a connection, or with no folder to go to. Its text
+// is painted at the window's pace, so that the thousands of files left after a lost
+// connection are listed at once.
+void CUploaderDlg::ListUnsentFile(const std::string& name) {
+  const bool open = IsOpen(m_pFtpConnection);
+  const std::string entry = open ? FileFailedEntry(name) : ConnectionExpiredEntry();
+  SetDlgItemText(IDC_STATUS, open ? entry : ConnectionExpiredText());
+  AddFailure(entry);
+  WindowService(*this).Tick();
+}
+
 void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
-  if (!m_pFtpConnection) {
-    SetStatusText(ConnectionExpiredText());
-    AddFailure(ConnectionExpiredEntry());
+  if (!IsIn(m_pFtpConnection, m_strRemoteFolder)) {
+    ListUnsentFile(entry.name);
     return;
   }
   // A file's texts are painted with its progress: painting both texts of every file at once

@@ -129,32 +129,35 @@ TEST_F(UploadTest, DelayZeroQuitsAtOnceWithTheLinkInPlace) {
   EXPECT_EQ(Clipboard(), "http://www.test/pub/a.txt");
 }
 
-TEST_F(UploadTest, MissingDefaultDirectoryUploadsIntoTheLoginDirectory) {
-  StartServer();
-  Configure("no/such/dir");
-  Upload(MakeFile("a.txt", "abc"));
-  EXPECT_EQ(m_server->Read("a.txt"), "abc");
-  EXPECT_EQ(Clipboard(), "http://www.test/no/such/dir/a.txt");
-}
-
-// Each failure leaves its text, no countdown and nothing on the clipboard.
+// Each failure leaves its text, no countdown and nothing on the clipboard. A default
+// directory that cannot be entered fails the upload: the file is stored nowhere else (the
+// login folder holds a file of the same name that must stay as it is).
 TEST_F(UploadTest, SingleFileFailuresEndWithTheirText) {
+  const auto failed = [] { return FileFailedText("a.txt"); };
   const struct {
     const char* what;
     const char* fault;  // nullptr: no server at all
     std::string password;
     std::string (*status)();
+    const char* directory = FtpServer::kWritable;
   } kCases[] = {
       {"nothing listening", nullptr, "secret", NoConnectionText},
       {"wrong password", "none", "wrong", NoConnectionText},
-      {"refused upload", "refuse-stor", "", [] { return FileFailedText("a.txt"); }},
+      {"refused upload", "refuse-stor", "", failed},
+      {"missing default directory", "none", "", failed, "no/such/dir"},
+      {"default directory refused", "refuse-cwd", "", failed},
+      {"connection reset at the default directory", "reset-cwd", "", failed},
   };
   const std::string path = MakeFile("a.txt", "abc");
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     m_server.reset();
-    if (c.fault != nullptr) StartServer({FtpServer::Kind::kPyftpdlib, c.fault, 0});
-    Configure();
+    if (c.fault != nullptr) {
+      StartServer({FtpServer::Kind::kPyftpdlib, c.fault, 0});
+      std::ofstream(m_server->Root() + "/a.txt") << "old";
+    }
+    Configure(c.directory);
     if (!c.password.empty()) {
       UploaderConfig.servers[0].Password = c.password;
       SaveConfigurationTo(m_folder.Path("VuzeveduRuz.xml"));
@@ -164,6 +167,10 @@ TEST_F(UploadTest, SingleFileFailuresEndWithTheirText) {
     EXPECT_FALSE(CountdownRunning());
     EXPECT_EQ(Clipboard(), "before");
     EXPECT_TRUE(Item(IDOK)->isVisible());
+    if (m_server) {
+      EXPECT_EQ(m_server->Read("a.txt"), "old");
+      EXPECT_FALSE(m_server->Exists("pub/a.txt"));
+    }
   }
 }
 
@@ -217,6 +224,40 @@ class FolderUploadTest : public UploadTest {
     return Item(IDC_ERROR_LIST)->isVisible() && !Item(IDOK)->isVisible() &&
            !Item(IDCANCEL)->isVisible();
   }
+
+  // What the server holds out of place: everything in its login folder must be the writable
+  // folder or stand in it where the local folder has it, a file as a file, a folder as a folder.
+  std::vector<std::string> Misplaced() {
+    std::vector<std::string> misplaced;
+    const fs::path root = m_server->Root();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+      const fs::path remote = entry.path().lexically_relative(root);
+      if (remote == FtpServer::kWritable) continue;
+      const fs::path relative = remote.lexically_relative(FtpServer::kWritable);
+      const fs::path local = m_folder.Path("local") / relative;
+      if (*relative.begin() == ".." || !fs::exists(local) ||
+          entry.is_directory() != fs::is_directory(local)) {
+        misplaced.push_back(remote.string());
+      }
+    }
+    return misplaced;
+  }
+
+  long Logins() {
+    const std::vector<std::string> commands = m_server->Commands();
+    return std::count_if(commands.begin(), commands.end(),
+                         [](const std::string& command) { return command.starts_with("USER "); });
+  }
+
+  // How often `entry` stands in the error list.
+  static long Listed(const std::string& entry) {
+    long count = 0;
+    for (std::size_t at = g_strErrorList.find(entry); at != std::string::npos;
+         at = g_strErrorList.find(entry, at + entry.size())) {
+      ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(FolderUploadTest, TreeIsRecreatedAndTheCountdownStarts) {
@@ -238,37 +279,71 @@ TEST_F(FolderUploadTest, TreeIsRecreatedAndTheCountdownStarts) {
   EXPECT_EQ(size->value(), 4);
 }
 
-// The second upload finds the top folder and puts the contents into the default directory;
-// the third finds those subfolders and lists each, uploading into them all the same.
+// A second upload finds the top folder there already: it goes into it (never into the
+// default directory), replaces the files and lists each subfolder it found existing.
 TEST_F(FolderUploadTest, RepeatedUploadsOfTheSameFolder) {
   StartServer();
   Configure();
   const std::string tree = MakeTree();
   Upload(tree);
-  Upload(tree);
-  EXPECT_EQ(UploadStats.nFailed, 0);
-  EXPECT_EQ(m_server->Read("pub/a.bin"), std::string(2048, 'a'));
-  EXPECT_TRUE(fs::is_directory(m_server->Root() + "/pub/子 目录"));
-  Upload(tree);
-  EXPECT_EQ(UploadStats.nFailed, 2);
-  EXPECT_EQ(UploadStats.nSucceeded, 2);
-  EXPECT_TRUE(ErrorListOffered());
-  EXPECT_TRUE(IsListOf(g_strErrorList, {CreateFolderEntry("子 目录"), CreateFolderEntry("空")}))
-      << g_strErrorList;
+  for (const char* bytes : {"second", "third"}) {
+    SCOPED_TRACE(bytes);
+    MakeFile("树 根/a.bin", bytes);
+    Upload(tree);
+    EXPECT_EQ(m_server->Read("pub/树 根/a.bin"), std::string(bytes));
+    EXPECT_EQ(Misplaced(), std::vector<std::string>());
+    EXPECT_EQ(UploadStats.nSucceeded, 2);
+    EXPECT_TRUE(IsListOf(g_strErrorList, {CreateFolderEntry("子 目录"), CreateFolderEntry("空")}))
+        << g_strErrorList;
+    EXPECT_TRUE(ErrorListOffered());
+  }
 }
 
+// A top folder that can be neither created nor entered is listed with every file of the tree;
+// nothing goes into the default directory.
 TEST_F(FolderUploadTest, RefusedFoldersKeepTheirFilesOutOfTheWrongDirectory) {
   StartServer({FtpServer::Kind::kPyftpdlib, "refuse-mkd", 0});
   Configure();
   Upload(MakeTree());
-  // The top folder's contents go into the default directory; the subfolder that could not
-  // be created (nor entered) keeps its file off the server, and that file is listed.
-  EXPECT_EQ(m_server->Read("pub/a.bin"), std::string(2048, 'a'));
-  EXPECT_FALSE(m_server->Exists("pub/.hidden"));
-  EXPECT_TRUE(IsListOf(g_strErrorList, {CreateFolderEntry("子 目录") + FileFailedEntry(".hidden"),
-                                         CreateFolderEntry("空")}))
+  EXPECT_EQ(Misplaced(), std::vector<std::string>());
+  EXPECT_FALSE(m_server->Exists("pub/a.bin"));
+  ASSERT_EQ(g_strErrorList.rfind(CreateFolderEntry("树 根"), 0), 0u) << g_strErrorList;
+  EXPECT_TRUE(IsListOf(g_strErrorList.substr(CreateFolderEntry("树 根").size()),
+                       {FileFailedEntry("a.bin"), FileFailedEntry(".hidden")}))
       << g_strErrorList;
   EXPECT_TRUE(ErrorListOffered());
+}
+
+// Every change of folder is checked: a file is stored in its own folder or listed, whatever
+// change the server refuses or drops, and a dropped connection is never logged into again.
+// The third CWD after the default directory's and the top folder's is the first way back up.
+TEST_F(FolderUploadTest, EveryFileIsStoredInItsOwnFolderOrListed) {
+  const struct {
+    const char* what;
+    const char* fault;
+    int cwdsBefore;
+    const char* directory = FtpServer::kWritable;
+  } kCases[] = {
+      {"missing default directory", "none", 0, "no/such/dir"},
+      {"default directory refused", "refuse-cwd", 0},
+      {"connection reset at the default directory", "reset-cwd", 0},
+      {"way back up refused", "refuse-cwd", 3},
+      {"connection reset on the way back up", "reset-cwd", 3},
+  };
+  const std::string tree = MakeTree();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    m_server.reset();
+    StartServer({FtpServer::Kind::kPyftpdlib, c.fault, c.cwdsBefore});
+    Configure(c.directory);
+    Upload(tree);
+    EXPECT_EQ(Misplaced(), std::vector<std::string>());
+    EXPECT_EQ(Logins(), 1);
+    const long listed = Listed(FileFailedEntry("a.bin")) + Listed(FileFailedEntry(".hidden")) +
+                        Listed(ConnectionExpiredEntry());
+    EXPECT_EQ(UploadStats.nSucceeded + listed, 2) << g_strErrorList;
+    EXPECT_TRUE(ErrorListOffered());
+  }
 }
 
 TEST_F(FolderUploadTest, ServerGoneMidUploadEndsWithoutAHang) {
@@ -281,6 +356,27 @@ TEST_F(FolderUploadTest, ServerGoneMidUploadEndsWithoutAHang) {
   EXPECT_EQ(UploadStats.nSucceeded, 2);
   EXPECT_EQ(UploadStats.nFailed, 4);
   EXPECT_TRUE(ErrorListOffered());
+}
+
+// Once the connection is lost, the files not yet sent are listed at once as met without a
+// connection: no new login, no wait for one per file, in subfolders too.
+TEST_F(FolderUploadTest, ConnectionLostMidTreeListsEveryRemainingFile) {
+  constexpr int kFiles = 60;
+  for (int i = 0; i < kFiles; ++i) {
+    MakeFile((i % 2 == 0 ? "树 根/f" : "树 根/子/f") + std::to_string(i), "data");
+  }
+  for (const char* fault : {"die", "reset-stor"}) {
+    SCOPED_TRACE(fault);
+    m_server.reset();
+    StartServer({FtpServer::Kind::kPyftpdlib, fault, 2});
+    Configure();
+    Upload(m_folder.Path("local/树 根"));
+    EXPECT_EQ(UploadStats.nSucceeded, 2);
+    EXPECT_EQ(UploadStats.nFailed, kFiles - 2);
+    EXPECT_EQ(Listed(ConnectionExpiredEntry()), kFiles - 3);  // the one in flight failed
+    EXPECT_EQ(Logins(), 1);
+    EXPECT_TRUE(ErrorListOffered());
+  }
 }
 
 // Within one large file the kilobyte bar follows the bytes sent: a server that stops reading

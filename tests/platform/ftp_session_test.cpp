@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -87,6 +88,23 @@ TEST(FtpConnect, FailuresThrowQuicklyAndRefusedTextIsNeverSent) {
     if (!c.reachesServer) {
       EXPECT_EQ(server.Commands().size(), commandsBefore);
     }
+  }
+}
+
+// A server that does not name its login folder, or names it in no Unix form, is still used:
+// its folders are then addressed from "/".
+TEST(FtpConnect, ServerWithoutAUsableLoginFolderIsUsedFromTheRoot) {
+  for (const char* fault : {"refuse-pwd", "drive-pwd"}) {
+    SCOPED_TRACE(fault);
+    FtpServer server({.fault = fault});
+    TempDir local;
+    std::unique_ptr<CFtpConnection> ftp;
+    ASSERT_NO_THROW(ftp = Connect(server));
+    EXPECT_EQ(ftp->GetCurrentDirectory(), "/");
+    ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+    EXPECT_EQ(ftp->GetCurrentDirectory(), "/pub");
+    EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 1);
+    EXPECT_EQ(server.Read("pub/f"), "data");
   }
 }
 
@@ -370,12 +388,56 @@ TEST(FtpDeadServer, OperationsAfterTheServerDiedFailWithoutHanging) {
   EXPECT_EQ(server.Read("2"), "two");
 }
 
+// curl logs in again on its own when it finds its connection dead. A second login would go
+// on wherever the new connection starts, unseen by the caller: a lost connection stays lost,
+// and nothing more is sent.
+TEST(FtpLostConnection, IsNeverOpenedAgain) {
+  using Operation = std::function<bool(CFtpConnection&, const std::string& file)>;
+  const Operation put = [](CFtpConnection& ftp, const std::string& file) {
+    return ftp.PutFile(file, "2") == 1;
+  };
+  const Operation changeToRoot = [](CFtpConnection& ftp, const std::string&) {
+    return ftp.SetCurrentDirectory("/");
+  };
+  const struct {
+    const char* what;
+    const char* fault;  // after one file or one CWD
+    Operation lost;     // the operation that meets the loss
+  } cases[] = {
+      {"reset at a STOR", "reset-stor", put},
+      {"closed after a reply, between two operations", "close-after-stor", put},
+      {"reset at a CWD", "reset-cwd", changeToRoot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FtpServer server({.fault = c.fault, .after = 1});
+    TempDir local;
+    const std::string file = local.Write("f", "data");
+    auto ftp = Connect(server);
+    ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+    ASSERT_EQ(ftp->PutFile(file, "1"), 1);
+    EXPECT_TRUE(ftp->IsOpen());
+    EXPECT_FALSE(c.lost(*ftp, file));
+    EXPECT_FALSE(ftp->IsOpen());
+    const std::size_t commandsAtLoss = server.Commands().size();
+    EXPECT_FALSE(ftp->SetCurrentDirectory("/"));
+    EXPECT_FALSE(ftp->CreateDirectory("d"));
+    EXPECT_EQ(ftp->PutFile(file, "3"), 0);
+    const std::vector<std::string> commands = server.Commands();
+    EXPECT_EQ(commands.size(), commandsAtLoss);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER tester"), 1);
+    EXPECT_TRUE(server.Exists("pub/1"));
+    EXPECT_FALSE(server.Exists("pub/2") || server.Exists("pub/3") || server.Exists("d"));
+  }
+}
+
 TEST(FtpClose, LaterOperationsFail) {
   FtpServer server;
   TempDir local;
   auto ftp = Connect(server);
   ftp->Close();
   EXPECT_EQ(server.Commands().back(), "QUIT");
+  EXPECT_FALSE(ftp->IsOpen());
   EXPECT_FALSE(ftp->SetCurrentDirectory(FtpServer::kWritable));
   EXPECT_FALSE(ftp->CreateDirectory("d"));
   EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 0);

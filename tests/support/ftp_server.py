@@ -20,6 +20,14 @@ Faults (--fault, pyftpdlib only):
   stall         a data connection is no longer read after --after bytes of a file
   die           the server kills itself (every connection drops) at the first STOR after
                 --after files have been received
+  reset-stor    once --after files have been received, every STOR resets its connection
+                (no reply); the server goes on accepting connections
+  close-after-stor  the connection is closed right after the reply to the --after-th file
+                received, as a server closing an idle connection does
+  refuse-cwd    the CWD after --after CWDs (of every connection) is answered 550
+  reset-cwd     the connection is reset (no reply) at the CWD after --after CWDs
+  refuse-pwd    every PWD is answered 550: the client cannot learn the login folder
+  drive-pwd     every PWD names a folder that is no Unix path: "C:/ftp"
 """
 
 import argparse
@@ -28,6 +36,7 @@ import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import time
@@ -50,8 +59,11 @@ def parse_args():
     parser.add_argument("--command-log")
     parser.add_argument("--protocol-log", help="vsftpd's log of commands and replies")
     parser.add_argument("--fault", default="none",
-                        choices=["none", "refuse-stor", "refuse-mkd", "stall", "die"])
-    parser.add_argument("--after", type=int, default=0, help="bytes (stall) or files (die)")
+                        choices=["none", "refuse-stor", "refuse-mkd", "stall", "die",
+                                 "reset-stor", "close-after-stor", "refuse-cwd", "reset-cwd",
+                                 "refuse-pwd", "drive-pwd"])
+    parser.add_argument("--after", type=int, default=0,
+                        help="bytes (stall), files (die, *-stor) or CWDs (*-cwd)")
     return parser.parse_args()
 
 
@@ -64,6 +76,7 @@ def handler_class(args):
     """The command handler: bytes of names pass unchanged, plus the chosen fault."""
     log = open(args.command_log, "ab", buffering=0) if args.command_log else None
     received = [0]  # files received by every connection together
+    cwds = [0]  # CWD commands received by every connection together
 
     class StallingDTPHandler(DTPHandler):
         timeout = 30  # a client without a stall limit of its own fails, but not forever
@@ -95,7 +108,29 @@ def handler_class(args):
                 return self.respond("550 Uploads are refused here.")
             if args.fault == "die" and received[0] >= args.after:
                 os.kill(os.getpid(), signal.SIGKILL)
+            if args.fault == "reset-stor" and received[0] >= args.after:
+                return self.reset()
             return super().ftp_STOR(file, mode)
+
+        def ftp_CWD(self, path):
+            cwds[0] += 1
+            if cwds[0] == args.after + 1 and args.fault == "refuse-cwd":
+                return self.respond("550 Changing folders is refused this time.")
+            if cwds[0] == args.after + 1 and args.fault == "reset-cwd":
+                return self.reset()
+            return super().ftp_CWD(path)
+
+        def ftp_PWD(self, line):
+            if args.fault == "refuse-pwd":
+                return self.respond("550 PWD is refused here.")
+            if args.fault == "drive-pwd":
+                return self.respond('257 "C:/ftp" is the current directory.')
+            return super().ftp_PWD(line)
+
+        def reset(self):
+            """Drops the control connection at once: a TCP reset, no reply."""
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close()
 
         def ftp_MKD(self, path):
             if args.fault == "refuse-mkd":
@@ -104,6 +139,8 @@ def handler_class(args):
 
         def on_file_received(self, file):
             received[0] += 1
+            if args.fault == "close-after-stor" and received[0] == args.after:
+                self.ioloop.call_later(0, self.close)  # once the 226 has gone out
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
