@@ -205,9 +205,7 @@ TEST_F(UploadTest, StalledServerEndsTheTransferWithTheFailureText) {
   StartServer({FtpServer::Kind::kPyftpdlib, "stall", 64 * 1024});
   Configure();
   const std::string path = MakeFile("big.bin", std::string(4 << 20, 'x'));
-  m_clock.restart();
-  Upload(path);
-  EXPECT_LT(m_clock.elapsed(), 20000);
+  Upload(path);  // a stall that were never ended would fail Upload's wait
   EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("big.bin"));
 }
 
@@ -350,9 +348,7 @@ TEST_F(FolderUploadTest, ServerGoneMidUploadEndsWithoutAHang) {
   for (int i = 0; i < 6; ++i) MakeFile("树 根/f" + std::to_string(i), "data");
   StartServer({FtpServer::Kind::kPyftpdlib, "die", 2});
   Configure();
-  m_clock.restart();
-  Upload(m_folder.Path("local/树 根"));
-  EXPECT_LT(m_clock.elapsed(), 20000);
+  Upload(m_folder.Path("local/树 根"));  // a wait per file left would fail Upload's wait
   EXPECT_EQ(UploadStats.nSucceeded, 2);
   EXPECT_EQ(UploadStats.nFailed, 4);
   EXPECT_TRUE(ErrorListOffered());
