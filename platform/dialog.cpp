@@ -187,6 +187,7 @@ void CDialog::ConnectNotifications(int id, QWidget* widget) {
 }
 
 void CDialog::SendNotify(int id, Notify code) {
+  if (m_busy && code == Notify::kClicked && (id == IDOK || id == IDCANCEL)) OnBusyCancel();
   if (m_exchangeDepth > 0 || m_busy) return;
   if (OnNotify(id, code) || code != Notify::kClicked) return;
   if (id == IDOK) OnOK();
@@ -389,17 +390,21 @@ namespace platform {
 
 void CDialog::SetBusy(bool busy) {
   m_busy = busy;
+  m_busyInput.reset(busy ? new BusyInputFilter(this, GetDlgItem(IDOK)) : nullptr);
 }
 
 void CDialog::ServiceWindow() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::processEvents(m_busy ? QEventLoop::AllEvents
+                                         : QEventLoop::ExcludeUserInputEvents);
 }
 
 void CDialog::WaitServicingWindow(int milliseconds) {
   QElapsedTimer clock;
   clock.start();
   for (qint64 left = milliseconds; left > 0; left = milliseconds - clock.elapsed()) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+    const QEventLoop::ProcessEventsFlags input =
+        m_busy ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+    QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents,
                                     static_cast<int>(std::min<qint64>(left, 50)));
   }
 }

@@ -9,9 +9,11 @@
 #include <QRect>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/busy_input_filter.h"
 #include "platform/dialog_font.h"
 #include "platform/dialog_template.h"
 
@@ -114,11 +116,13 @@ class CDialog : public QDialog {
   // The radio group holding button `id`, or null.
   QButtonGroup* RadioGroupOf(int id) const;
 
-  // While busy (an upload runs inside a handler) no notification, Cancel command or menu of
-  // the user's reaches the dialog; the window keeps painting through ServiceWindow.
+  // While busy (an upload runs inside a handler) no notification or menu of the user's
+  // reaches the dialog, and no key or click but those that ask the step to stop: Esc, the
+  // close box (the Cancel command) and a click of the IDOK button call OnBusyCancel. The
+  // window keeps painting, and takes those requests, through ServiceWindow.
   void SetBusy(bool busy);
   bool IsBusy() const { return m_busy; }
-  // Paints and handles pending events other than the user's input, then returns.
+  // Paints and handles pending events, the user's input only while busy, then returns.
   void ServiceWindow();
   // Waits `milliseconds` while servicing the window the same way.
   void WaitServicingWindow(int milliseconds);
@@ -134,6 +138,8 @@ class CDialog : public QDialog {
   virtual void OnOK();      // reads the members back; ends the dialog when they are valid
   virtual void OnCancel();  // ends the dialog
   virtual void OnTimer(int /*id*/) {}
+  // The user asked the busy step to stop; see SetBusy.
+  virtual void OnBusyCancel() {}
   virtual void OnSysCommand(int /*commandId*/) {}
   // A derived dialog's message map; true when it handled the notification.
   virtual bool OnNotify(int /*id*/, Notify /*code*/) { return false; }
@@ -162,6 +168,7 @@ QIcon IconFromXpm(std::initializer_list<const char* const*> images);
   bool m_built = false;
   int m_exchangeDepth = 0;
   bool m_busy = false;  // notifications are not dispatched while values are exchanged
+  std::unique_ptr<BusyInputFilter> m_busyInput;  // while busy
   int m_focusedId = kNoControlId;  // the edit that was last told it has the focus
   std::map<int, QWidget*> m_controls;
   std::vector<QButtonGroup*> m_radioGroups;

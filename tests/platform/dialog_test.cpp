@@ -35,6 +35,7 @@ constexpr platform::ControlTemplate kControls[] = {
     {31, platform::ControlClass::kButton, "d", 40, 55, 30, 10, platform::kAutoRadio},
     {40, platform::ControlClass::kStatic, "", 5, 70, 60, 10, platform::kStyleNone},
     {50, platform::ControlClass::kProgress, "", 5, 80, 60, 8, platform::kStyleNone},
+    {platform::IDOK, platform::ControlClass::kButton, "ok", 75, 5, 40, 12, platform::kStyleNone},
 };
 constexpr platform::DialogTemplate kTemplate = {
     1, "test", "宋体", 10, 120, 90, platform::kSystemMenu, kControls};
@@ -49,8 +50,10 @@ class RecordingDialog : public platform::CDialog {
   int second = 1;
   platform::CProgressCtrl progress;
   std::vector<int> sysCommands;
+  int stopRequests = 0;
 
  protected:
+  void OnBusyCancel() override { ++stopRequests; }
   bool OnNotify(int id, Notify code) override {
     notes.emplace_back(id, code);
     return id == platform::IDCANCEL;  // the Cancel command is handled, so nothing ends
@@ -144,26 +147,37 @@ TEST_F(DialogTest, EscapeAndCloseBoxRaiseTheCancelCommand) {
   EXPECT_TRUE(dialog.isVisible());
 }
 
-// While a long step runs, clicks, keys, close requests and the context menu are not acted
-// upon; afterwards they are again.
-TEST_F(DialogTest, BusyDialogActsOnNoInput) {
+// While a long step runs, clicks, keys, typing and the context menu are not acted upon; Esc,
+// the close box and the OK button only ask the step to stop. Afterwards all is as before.
+TEST_F(DialogTest, BusyDialogTakesNoInputButARequestToStop) {
   const auto everything = [this] {
     QTest::mouseClick(dialog.GetDlgItem(21), Qt::LeftButton);
     QTest::keyClicks(Edit(10), "5");
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    dialog.close();
+    QTest::keyClick(Edit(10), Qt::Key_Return);
     const QPoint at(5, 5);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, dialog.mapToGlobal(at));
     QApplication::sendEvent(&dialog, &menu);  // a menu that opened would block here
   };
   dialog.GetSystemMenu()->AppendItem(0x0010, "about");
+  dialog.UpdateData(false);
   dialog.SetBusy(true);
   everything();
   EXPECT_TRUE(dialog.notes.empty());
+  EXPECT_EQ(Edit(10)->text(), "7");
+  EXPECT_EQ(dialog.stopRequests, 0);
+  QTest::keyClick(Edit(10), Qt::Key_Escape);
+  dialog.close();
+  QTest::mouseClick(dialog.GetDlgItem(platform::IDOK), Qt::LeftButton);
+  EXPECT_EQ(dialog.stopRequests, 3);
+  EXPECT_TRUE(dialog.notes.empty());
   EXPECT_TRUE(dialog.isVisible());
+
   dialog.SetBusy(false);
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_EQ(dialog.notes.back(), std::make_pair(platform::IDCANCEL, Notify::kClicked));
+  QTest::keyClicks(Edit(10), "5");
+  EXPECT_EQ(Edit(10)->text(), "75");
+  EXPECT_EQ(dialog.stopRequests, 3);
 }
 
 TEST_F(DialogTest, StaticTextIsNeverMarkup) {
