@@ -8,6 +8,7 @@
 #include "config/uploader_config.h"
 #include "platform/clipboard.h"
 #include "res/resource.h"
+#include "upload/file_link.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_texts.h"
 #include "upload/window_service.h"

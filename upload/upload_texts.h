@@ -17,9 +17,6 @@ std::string FileUploadingText(const std::string& name);
 std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
                              bool linkCopied);
 std::string FileFailedText(const std::string& name);
-// "http://" + host + "/" + directory + "/" + name, each piece exactly as held.
-std::string FileLink(const std::string& httpAddr, const std::string& directory,
-                     const std::string& name);
 
 // The folder upload's texts.
 std::string CountingText();

@@ -93,23 +93,29 @@ class UploadTest : public MainWindowTest {
 };
 
 TEST_F(UploadTest, SingleFileArrivesWholeAndItsLinkIsOnTheClipboard) {
+  // The link's "%", "#", "?" and bytes that are no UTF-8 are percent-encoded, so that it
+  // names the file and pastes without U+FFFD.
   const struct {
     const char* name;
     std::string bytes;
+    const char* link;
   } kCases[] = {
-      {"图片 与 空格.bin", std::string(1536 * 1024 + 7, '\xA5')},
-      {"empty", ""},
+      {"图片 与 空格.bin", std::string(1536 * 1024 + 7, '\xA5'), "图片 与 空格.bin"},
+      {"empty", "", "empty"},
+      {"50%off #1?.txt", "x", "50%25off %231%3F.txt"},
+      {"\xD6\xD0\xCE\xC4.txt", "gbk", "%D6%D0%CE%C4.txt"},
   };
   StartServer();
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.link);
     Configure(FtpServer::kWritable, 2);
     m_quitAfterMs = -1;
     Upload(MakeFile(c.name, c.bytes));
     EXPECT_EQ(m_server->Read(std::string("pub/") + c.name), c.bytes);
-    EXPECT_EQ(Status().rfind(std::string("文件“") + c.name + "”上传成功！\r\n文件大小【", 0), 0u)
-        << Status();
-    EXPECT_EQ(Clipboard(), std::string("http://www.test/pub/") + c.name);
+    // A name that is no UTF-8 shows as the window shows it.
+    const std::string shownName = platform::ActiveToUtf8(c.name);
+    EXPECT_EQ(Status().rfind("文件“" + shownName + "”上传成功！\r\n文件大小【", 0), 0u) << Status();
+    EXPECT_EQ(Clipboard(), std::string("http://www.test/pub/") + c.link);
     EXPECT_TRUE(CountdownRunning());
   }
 }
