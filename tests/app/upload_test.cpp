@@ -73,6 +73,20 @@ class UploadTest : public MainWindowTest {
         kUploadLimitMs));
   }
 
+  // Uploads `path` as Upload does and returns the kilobyte bar's values seen while the
+  // window was busy (timers other than the upload's own still run while it is serviced).
+  std::vector<int> UploadWatchingKilobyteBar(const std::string& path) {
+    std::vector<int> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (m_dialog && Dialog().IsBusy()) seen.push_back(Bar(IDC_PROGRESS_SIZE)->value());
+    });
+    poll.start(10);
+    Upload(path);
+    return seen;
+  }
+  QProgressBar* Bar(int id) { return qobject_cast<QProgressBar*>(Item(id)); }
+
   std::string Clipboard() {
     return platform::ActiveToUtf8(platform::FromQString(QGuiApplication::clipboard()->text()));
   }
@@ -174,6 +188,30 @@ TEST_F(UploadTest, PathNamingNothingFailsAsAFile) {
   EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\""));
 }
 
+// One file drives the kilobyte bar with its bytes too: a server that stops reading part-way
+// leaves the bar between empty and full while the window waits; a whole file fills both bars.
+TEST_F(UploadTest, SingleFileBarsRunFromEmptyToFull) {
+  constexpr int kFileKilobytes = 32 * 1024;
+  const std::string path = MakeFile("big.bin", std::string(kFileKilobytes * 1024, 'b'));
+  StartServer({FtpServer::Kind::kPyftpdlib, "stall", 1 << 20});
+  Configure();
+  const std::vector<int> seen = UploadWatchingKilobyteBar(path);
+  const auto partway = [](int kilobytes) { return kilobytes > 0 && kilobytes < kFileKilobytes; };
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
+      << "no value between 0 and " << kFileKilobytes << " among " << seen.size();
+  EXPECT_EQ(Bar(IDC_PROGRESS_SIZE)->maximum(), kFileKilobytes);
+
+  m_server.reset();
+  StartServer();
+  Configure(FtpServer::kWritable, 2);
+  Upload(MakeFile("small.bin", std::string(1536, 's')));  // 1.5 KB: the bar counts it as 2
+  for (const int id : {IDC_PROGRESS_SIZE, IDC_PROGRESS_FILES}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Bar(id)->value(), id == IDC_PROGRESS_SIZE ? 2 : 1);
+    EXPECT_EQ(Bar(id)->maximum(), Bar(id)->value());
+  }
+}
+
 TEST_F(UploadTest, StalledServerEndsTheTransferWithTheFailureText) {
   StartServer({FtpServer::Kind::kPyftpdlib, "stall", 64 * 1024});
   Configure();
@@ -270,16 +308,7 @@ TEST_F(FolderUploadTest, KilobyteBarFollowsTheBytesOfALargeFile) {
   MakeFile("树 根/big.bin", std::string(kFileKilobytes * 1024, 'b'));
   StartServer({FtpServer::Kind::kPyftpdlib, "stall", 1 << 20});
   Configure();
-  // Timers other than the upload's own still run while the window is serviced.
-  std::vector<int> seen;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (m_dialog && Dialog().IsBusy()) {
-      seen.push_back(qobject_cast<QProgressBar*>(Item(IDC_PROGRESS_SIZE))->value());
-    }
-  });
-  poll.start(10);
-  Upload(m_folder.Path("local/树 根"));
+  const std::vector<int> seen = UploadWatchingKilobyteBar(m_folder.Path("local/树 根"));
   const auto partway = [](int kilobytes) { return kilobytes > 0 && kilobytes < kFileKilobytes; };
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
       << "no value between 0 and " << kFileKilobytes << " among " << seen.size();
