@@ -19,8 +19,8 @@ struct SchemeRule {
 // The schemes whose proxies carry an FTP session. SOCKS relays every connection as it is;
 // an HTTP proxy does so only when asked for a tunnel.
 constexpr SchemeRule kFtpCarriers[] = {
-    {"socks4", false}, {"socks4a", false}, {"socks5", false},
-    {"socks5h", false}, {"http", true},    {"https", true},
+    {"socks4", false},  {"socks4a", false}, {"socks5", false},
+    {"socks5h", false}, {"http", true},     {"https", true},
 };
 
 // curl takes an address without a scheme as an HTTP proxy's.

@@ -26,15 +26,6 @@ int KilobyteBarValue(long long bytes) {
   return static_cast<int>(std::clamp<long long>((bytes + 1023) / 1024, 0, INT_MAX));
 }
 
-// Both bars start empty: the kilobytes of the file, and the one file.
-void StartFileBars(platform::CProgressCtrl& kilobytes, platform::CProgressCtrl& files,
-                   long long sizeBytes) {
-  kilobytes.SetRange32(0, KilobyteBarValue(sizeBytes));
-  kilobytes.SetPos(0);
-  files.SetRange32(0, 1);
-  files.SetPos(0);
-}
-
 }  // namespace
 
 void CUploaderDlg::SetStatusText(const std::string& text) {
@@ -66,6 +57,22 @@ void CUploaderDlg::CloseConnection() {
   m_pFtpConnection.reset();
 }
 
+// Both bars run from empty to full: the kilobytes as they are sent, then the one file.
+int CUploaderDlg::SendFileShowingProgress(const std::string& name, long long sizeBytes) {
+  m_progressSize.SetRange32(0, KilobyteBarValue(sizeBytes));
+  m_progressSize.SetPos(0);
+  m_progressFiles.SetRange32(0, 1);
+  m_progressFiles.SetPos(0);
+  WindowService service(*this);
+  const int result =
+      m_pFtpConnection->PutFile(g_strUploadPath, name, [this, &service](long long sent, long long) {
+        m_progressSize.SetPos(KilobyteBarValue(sent));
+        service.Tick();
+      });
+  if (result == 1) m_progressFiles.SetPos(1);
+  return result;
+}
+
 void CUploaderDlg::UploadFile() {
   const ServerEntry& server = UploaderConfig.servers[0];
   const std::string name = NameOfPath(g_strUploadPath);
@@ -74,19 +81,11 @@ void CUploaderDlg::UploadFile() {
 
   const std::time_t start = std::time(nullptr);
   const long long size = FileSizeOf(g_strUploadPath);
-  StartFileBars(m_progressSize, m_progressFiles, size);
-  WindowService service(*this);
-  const int result = m_pFtpConnection->PutFile(
-      g_strUploadPath, name, [this, &service](long long sent, long long) {
-        m_progressSize.SetPos(KilobyteBarValue(sent));
-        service.Tick();
-      });
-  if (result != 1) {
+  if (SendFileShowingProgress(name, size) != 1) {
     SetStatusText(FileFailedText(name));
     CloseConnection();
     return;
   }
-  m_progressFiles.SetPos(1);
   const long long seconds = std::time(nullptr) - start;
   // The status says the link is on the clipboard only once the X server says so.
   const bool copied =

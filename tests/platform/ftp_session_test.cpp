@@ -370,12 +370,12 @@ TEST(FtpProxyChoice, OnlyProxiesThatCarryFtpAreTaken) {
     bool taken;
     bool tunnel;
   } kCases[] = {
-      {"socks4://p:1080", true, false},  {"socks4a://p:1080", true, false},
-      {"socks5://p:1080", true, false},  {"SOCKS5H://u:pw@p:1080", true, false},
-      {"http://p:3128", true, true},     {"https://p:3128", true, true},
-      {"p:3128", true, true},            // no scheme: an HTTP proxy
-      {"ftp://p:21", false, false},      {"socks://p:1080", false, false},
-      {"gopher://p:70", false, false},   {"", false, false},
+      {"socks4://p:1080", true, false}, {"socks4a://p:1080", true, false},
+      {"socks5://p:1080", true, false}, {"SOCKS5H://u:pw@p:1080", true, false},
+      {"http://p:3128", true, true},    {"https://p:3128", true, true},
+      {"p:3128", true, true},  // no scheme: an HTTP proxy
+      {"ftp://p:21", false, false},     {"socks://p:1080", false, false},
+      {"gopher://p:70", false, false},  {"", false, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);

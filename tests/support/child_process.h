@@ -36,8 +36,8 @@ class ChildProcess {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     if (!outputPath.empty()) {
-      posix_spawn_file_actions_addopen(&files, 1, outputPath.c_str(),
-                                       O_WRONLY | O_CREAT | O_APPEND, 0600);
+      posix_spawn_file_actions_addopen(&files, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                       0600);
       posix_spawn_file_actions_adddup2(&files, 1, 2);
     }
     posix_spawnattr_t attributes;
