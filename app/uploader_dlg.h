@@ -74,6 +74,8 @@ class CUploaderDlg : public platform::CDialog {
 
   // Upload steps.
   void SetStatusText(const std::string& text);  // active code page
+  // Sends the one file with both bars following it; returns PutFile's result.
+  int SendFileShowingProgress(const std::string& name, long long sizeBytes);
   void UploadFolderEntry(const FolderEntry& entry);
   void UploadFolderFile(const FolderEntry& entry);
   void EnterSubfolder(const FolderEntry& entry);

@@ -59,6 +59,10 @@ int WideCharToMultiByte(int codePage, const char16_t* source, int sourceLength, 
 int MultiByteToMultiByte(int fromCodePage, const char* source, int sourceLength, int toCodePage,
                          char* destination, int capacity, bool* usedDefaultChar);
 
+// The length of the active-code-page character at `at` in `text` (1 to 4 bytes), or 0 when
+// the byte there starts no character: the conversions above would turn it into U+FFFD.
+std::size_t ValidCharacterLength(std::string_view text, std::size_t at);
+
 // `utf8` in the active code page, and back; what a code page lacks becomes "?". The
 // program's own texts are written in UTF-8 and held in the active code page.
 std::string Utf8ToActive(std::string_view utf8);

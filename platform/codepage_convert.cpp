@@ -1,5 +1,6 @@
 // Conversions between code pages and UTF-16: UTF-8 by our own codec, the code pages of one
 // or two bytes per character by tables read from glibc, the others through iconv itself.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -204,6 +205,33 @@ int MultiByteToMultiByte(int fromCodePage, const char* source, int sourceLength,
     return Fit(table->ToUtf8(in, sourceLength, out, capacity), capacity);
   }
   return ThroughUtf16(from, source, sourceLength, to, destination, capacity, usedDefaultChar);
+}
+
+namespace {
+
+constexpr std::size_t kLongestCharacter = 4;  // UTF-8 and GB18030
+
+// True when `bytes` convert to UTF-16 with no U+FFFD standing for bytes that mean nothing.
+bool ConvertsCleanly(std::string_view bytes) {
+  char16_t units[kLongestCharacter];
+  const int count = MultiByteToWideChar(kActiveCodePage, bytes.data(),
+                                        static_cast<int>(bytes.size()), units, kLongestCharacter);
+  if (count == 0) return false;
+  const std::u16string_view wide(units, static_cast<std::size_t>(count));
+  if (wide.find(u'\uFFFD') == std::u16string_view::npos) return true;
+  return wide.size() == 1 && bytes == Utf8ToActive("\uFFFD");  // U+FFFD written as itself
+}
+
+}  // namespace
+
+// The shortest run of bytes from `at` that converts cleanly is the character there, read as
+// the conversions read it: after a bad pair its trail byte is read anew.
+std::size_t ValidCharacterLength(std::string_view text, std::size_t at) {
+  const std::size_t longest = std::min(kLongestCharacter, text.size() - at);
+  for (std::size_t length = CharacterLength(text, at); length <= longest; ++length) {
+    if (ConvertsCleanly(text.substr(at, length))) return length;
+  }
+  return 0;
 }
 
 namespace {

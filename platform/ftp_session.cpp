@@ -13,6 +13,7 @@
 #include "platform/ftp_control_watch.h"
 #include "platform/ftp_path.h"
 #include "platform/ftp_progress.h"
+#include "platform/ftp_proxy.h"
 #include "platform/ftp_runner.h"
 #include "platform/ftp_source_file.h"
 #include "platform/ftp_url.h"
@@ -95,8 +96,7 @@ void CFtpConnection::Impl::Configure(const std::string& user, const std::string&
   const TimeLimits& limits = CurrentTimeLimits();
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-  // A proxy would turn each operation into a request of its own: no shared connection.
-  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  detail::UseFtpProxy(h);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connect);
   curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.reply);

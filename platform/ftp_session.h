@@ -2,7 +2,10 @@
 // the exception a failed connect throws. One control connection serves a whole upload and is
 // never opened again once lost; port and passive mode are given by the caller; transfers are
 // binary. Names and paths go to the server byte for byte as held (any code page); a name or
-// credential holding CR, LF or NUL is refused here and never sent.
+// credential holding CR, LF or NUL is refused here and never sent. The connection goes
+// through the proxy the environment names for FTP (ftp_proxy, else all_proxy; not for hosts
+// in no_proxy) when that proxy can carry the whole session, and straight to the server
+// otherwise.
 //
 // Time limits (the client's defaults, so that no dead or stalled server hangs the program):
 // connect and log in within kConnectTimeoutSeconds; each reply within

@@ -1,5 +1,8 @@
-// Connecting to server entry 0 and uploading the one file named on the command line: its
-// figures, its web link on the clipboard, and the countdown on success.
+// Connecting to server entry 0 and uploading the one file named on the command line: both
+// progress bars following its bytes, its figures, its web link on the clipboard, and the
+// countdown on success.
+#include <algorithm>
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "config/uploader_config.h"
 #include "platform/clipboard.h"
 #include "res/resource.h"
+#include "upload/file_link.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_texts.h"
 #include "upload/window_service.h"
@@ -15,6 +19,12 @@
 namespace {
 
 constexpr int kFtpPort = 21;
+
+// The kilobyte bar of one file counts kilobytes rounded up, so that it is full exactly when
+// the last byte is sent, a file below 1 KB included; capped to the bar's range.
+int KilobyteBarValue(long long bytes) {
+  return static_cast<int>(std::clamp<long long>((bytes + 1023) / 1024, 0, INT_MAX));
+}
 
 }  // namespace
 
@@ -50,6 +60,22 @@ void CUploaderDlg::CloseConnection() {
   m_pFtpConnection.reset();
 }
 
+// Both bars run from empty to full: the kilobytes as they are sent, then the one file.
+int CUploaderDlg::SendFileShowingProgress(const std::string& name, long long sizeBytes) {
+  m_progressSize.SetRange32(0, KilobyteBarValue(sizeBytes));
+  m_progressSize.SetPos(0);
+  m_progressFiles.SetRange32(0, 1);
+  m_progressFiles.SetPos(0);
+  WindowService service(*this);
+  const int result =
+      m_pFtpConnection->PutFile(g_strUploadPath, name, [this, &service](long long sent, long long) {
+        m_progressSize.SetPos(KilobyteBarValue(sent));
+        service.Tick();
+      });
+  if (result == 1) m_progressFiles.SetPos(1);
+  return result;
+}
+
 void CUploaderDlg::UploadFile() {
   const ServerEntry& server = UploaderConfig.servers[0];
   const std::string name = NameOfPath(g_strUploadPath);
@@ -63,10 +89,7 @@ void CUploaderDlg::UploadFile() {
 
   const std::time_t start = std::time(nullptr);
   const long long size = FileSizeOf(g_strUploadPath);
-  WindowService service(*this);
-  const int result = m_pFtpConnection->PutFile(g_strUploadPath, name,
-                                               [&service](long long, long long) { service.Tick(); });
-  if (result != 1) {
+  if (SendFileShowingProgress(name, size) != 1) {
     SetStatusText(FileFailedText(name, m_pFtpConnection->LastLocalError()));
     CloseConnection();
     return;

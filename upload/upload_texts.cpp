@@ -80,11 +80,6 @@ std::string FileFailedText(const std::string& name, int localError) {
   return text + LocalReasonLine(localError);
 }
 
-std::string FileLink(const std::string& httpAddr, const std::string& directory,
-                     const std::string& name) {
-  return "http://" + httpAddr + "/" + directory + "/" + name;
-}
-
 std::string CountingText() {
   return FormatText("正在计算传输所需要的时间...", {});
 }

@@ -19,9 +19,6 @@ std::string FileUploadedText(const std::string& name, long long sizeBytes, long 
                              bool linkCopied);
 // `localError`: the errno of a failure on this side, shown on a line of its own; 0 for none.
 std::string FileFailedText(const std::string& name, int localError = 0);
-// "http://" + host + "/" + directory + "/" + name, each piece exactly as held.
-std::string FileLink(const std::string& httpAddr, const std::string& directory,
-                     const std::string& name);
 
 // The folder upload's texts.
 std::string CountingText();

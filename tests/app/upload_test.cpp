@@ -79,6 +79,20 @@ class UploadTest : public MainWindowTest {
         kUploadLimitMs));
   }
 
+  // Uploads `path` as Upload does and returns the kilobyte bar's values seen while the
+  // window was busy (timers other than the upload's own still run while it is serviced).
+  std::vector<int> UploadWatchingKilobyteBar(const std::string& path) {
+    std::vector<int> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (m_dialog && Dialog().IsBusy()) seen.push_back(Bar(IDC_PROGRESS_SIZE)->value());
+    });
+    poll.start(10);
+    Upload(path);
+    return seen;
+  }
+  QProgressBar* Bar(int id) { return qobject_cast<QProgressBar*>(Item(id)); }
+
   std::string Clipboard() {
     return platform::ActiveToUtf8(platform::FromQString(QGuiApplication::clipboard()->text()));
   }
@@ -99,23 +113,29 @@ class UploadTest : public MainWindowTest {
 };
 
 TEST_F(UploadTest, SingleFileArrivesWholeAndItsLinkIsOnTheClipboard) {
+  // The link's "%", "#", "?" and bytes that are no UTF-8 are percent-encoded, so that it
+  // names the file and pastes without U+FFFD.
   const struct {
     const char* name;
     std::string bytes;
+    const char* link;
   } kCases[] = {
-      {"图片 与 空格.bin", std::string(1536 * 1024 + 7, '\xA5')},
-      {"empty", ""},
+      {"图片 与 空格.bin", std::string(1536 * 1024 + 7, '\xA5'), "图片 与 空格.bin"},
+      {"empty", "", "empty"},
+      {"50%off #1?.txt", "x", "50%25off %231%3F.txt"},
+      {"\xD6\xD0\xCE\xC4.txt", "gbk", "%D6%D0%CE%C4.txt"},
   };
   StartServer();
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.link);
     Configure(FtpServer::kWritable, 2);
     m_quitAfterMs = -1;
     Upload(MakeFile(c.name, c.bytes));
     EXPECT_EQ(m_server->Read(std::string("pub/") + c.name), c.bytes);
-    EXPECT_EQ(Status().rfind(std::string("文件“") + c.name + "”上传成功！\r\n文件大小【", 0), 0u)
-        << Status();
-    EXPECT_EQ(Clipboard(), std::string("http://www.test/pub/") + c.name);
+    // A name that is no UTF-8 shows as the window shows it.
+    const std::string shownName = platform::ActiveToUtf8(c.name);
+    EXPECT_EQ(Status().rfind("文件“" + shownName + "”上传成功！\r\n文件大小【", 0), 0u) << Status();
+    EXPECT_EQ(Clipboard(), std::string("http://www.test/pub/") + c.link);
     EXPECT_TRUE(CountdownRunning());
   }
 }
@@ -199,6 +219,30 @@ TEST_F(UploadTest, PathNamingNothingFailsAsAFile) {
   Configure();
   Upload(m_folder.Path("\"quoted path\""));
   EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("\"quoted path\"", ENOENT));
+}
+
+// One file drives the kilobyte bar with its bytes too: a server that stops reading part-way
+// leaves the bar between empty and full while the window waits; a whole file fills both bars.
+TEST_F(UploadTest, SingleFileBarsRunFromEmptyToFull) {
+  constexpr int kFileKilobytes = 32 * 1024;
+  const std::string path = MakeFile("big.bin", std::string(kFileKilobytes * 1024, 'b'));
+  StartServer({FtpServer::Kind::kPyftpdlib, "stall", 1 << 20});
+  Configure();
+  const std::vector<int> seen = UploadWatchingKilobyteBar(path);
+  const auto partway = [](int kilobytes) { return kilobytes > 0 && kilobytes < kFileKilobytes; };
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
+      << "no value between 0 and " << kFileKilobytes << " among " << seen.size();
+  EXPECT_EQ(Bar(IDC_PROGRESS_SIZE)->maximum(), kFileKilobytes);
+
+  m_server.reset();
+  StartServer();
+  Configure(FtpServer::kWritable, 2);
+  Upload(MakeFile("small.bin", std::string(1536, 's')));  // 1.5 KB: the bar counts it as 2
+  for (const int id : {IDC_PROGRESS_SIZE, IDC_PROGRESS_FILES}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Bar(id)->value(), id == IDC_PROGRESS_SIZE ? 2 : 1);
+    EXPECT_EQ(Bar(id)->maximum(), Bar(id)->value());
+  }
 }
 
 TEST_F(UploadTest, StalledServerEndsTheTransferWithTheFailureText) {
@@ -382,16 +426,7 @@ TEST_F(FolderUploadTest, KilobyteBarFollowsTheBytesOfALargeFile) {
   MakeFile("树 根/big.bin", std::string(kFileKilobytes * 1024, 'b'));
   StartServer({FtpServer::Kind::kPyftpdlib, "stall", 1 << 20});
   Configure();
-  // Timers other than the upload's own still run while the window is serviced.
-  std::vector<int> seen;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (m_dialog && Dialog().IsBusy()) {
-      seen.push_back(qobject_cast<QProgressBar*>(Item(IDC_PROGRESS_SIZE))->value());
-    }
-  });
-  poll.start(10);
-  Upload(m_folder.Path("local/树 根"));
+  const std::vector<int> seen = UploadWatchingKilobyteBar(m_folder.Path("local/树 根"));
   const auto partway = [](int kilobytes) { return kilobytes > 0 && kilobytes < kFileKilobytes; };
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), partway))
       << "no value between 0 and " << kFileKilobytes << " among " << seen.size();

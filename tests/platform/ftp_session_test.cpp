@@ -1,9 +1,11 @@
 // The FTP client against real servers in a private network namespace: logging in, moving
 // between folders, creating folders and sending files byte for byte, refusing what must not
-// be sent, and failing in bounded time when the server stalls or dies.
+// be sent, failing in bounded time when the server stalls or dies, and going through the
+// proxy the environment names when it can carry FTP.
 #include "platform/ftp_session.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,9 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ftp_proxy.h"
 #include "tests/support/bytes.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/permissions_apply.h"
+#include "tests/support/proxy_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -460,6 +464,111 @@ TEST(FtpCommands, SmallFilesInOneFolderCostOnePassiveRequestAndOneStoreEach) {
   const std::vector<std::string> walk(all.begin() + loginCommands, all.end());
   EXPECT_EQ(walk, (std::vector<std::string>{"CWD /", "MKD d", "CWD /d", "EPSV", "TYPE I", "STOR a",
                                             "EPSV", "STOR b", "EPSV", "STOR c", "CWD /"}));
+}
+
+// --- Proxies ---
+
+TEST(FtpProxyChoice, OnlyProxiesThatCarryFtpAreTaken) {
+  const struct {
+    const char* value;
+    bool taken;
+    bool tunnel;
+  } kCases[] = {
+      {"socks4://p:1080", true, false}, {"socks4a://p:1080", true, false},
+      {"socks5://p:1080", true, false}, {"SOCKS5H://u:pw@p:1080", true, false},
+      {"http://p:3128", true, true},    {"https://p:3128", true, true},
+      {"p:3128", true, true},  // no scheme: an HTTP proxy
+      {"ftp://p:21", false, false},     {"socks://p:1080", false, false},
+      {"gopher://p:70", false, false},  {"", false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    const platform::detail::FtpProxy proxy = platform::detail::FtpProxyOf(c.value);
+    EXPECT_EQ(proxy.address, c.taken ? c.value : "");
+    EXPECT_EQ(proxy.tunnel, c.tunnel);
+  }
+}
+
+using EnvironmentValues = std::vector<std::pair<const char*, std::string>>;
+
+// Sets proxy variables for one test; every proxy variable is unset before and after.
+class ProxyEnvironment {
+ public:
+  explicit ProxyEnvironment(const EnvironmentValues& values) {
+    UnsetAll();
+    for (const auto& [name, value] : values) setenv(name, value.c_str(), 1);
+  }
+  ~ProxyEnvironment() { UnsetAll(); }
+  ProxyEnvironment(const ProxyEnvironment&) = delete;
+  ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+
+ private:
+  static void UnsetAll() {
+    for (const char* name :
+         {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+      unsetenv(name);
+    }
+  }
+};
+
+// Logs in, creates a folder and sends two files into it; true when all of it worked.
+bool UploadTwoFiles(const FtpServer& server, const TempDir& local) {
+  auto ftp = Connect(server);
+  return ftp->SetCurrentDirectory(FtpServer::kWritable) && ftp->CreateDirectory("d") &&
+         ftp->SetCurrentDirectory("d") && ftp->PutFile(local.Write("f", "one"), "1") == 1 &&
+         ftp->PutFile(local.Path("f"), "2") == 1 && server.Read("pub/d/2") == "one";
+}
+
+// One control connection for the whole session and the data connections too go through the
+// proxy (which names the FTP port only for the control connection).
+TEST(FtpProxy, WholeSessionGoesThroughTheProxyTheEnvironmentNames) {
+  const struct {
+    const char* what;
+    ProxyKind kind;
+    EnvironmentValues environment;
+  } kCases[] = {
+      {"SOCKS5 for everything", ProxyKind::kSocks5, {{"all_proxy", "socks5://127.0.0.1:1080"}}},
+      {"SOCKS5 resolving names, for FTP before everything",
+       ProxyKind::kSocks5,
+       {{"ftp_proxy", "socks5h://127.0.0.1:1080"}, {"all_proxy", "socks5://127.0.0.1:9"}}},
+      {"HTTP through tunnels", ProxyKind::kHttp, {{"FTP_PROXY", "http://127.0.0.1:3128"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FtpServer server;
+    ProxyServer proxy(c.kind);
+    TempDir local;
+    ProxyEnvironment environment(c.environment);
+    EXPECT_TRUE(UploadTwoFiles(server, local));
+    const std::vector<std::string> targets = proxy.Targets();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "127.0.0.1:21"), 1);
+    EXPECT_GE(targets.size(), 3u) << "the data connections went around the proxy";
+  }
+}
+
+// A proxy that cannot carry FTP, or that no_proxy excludes, is not used: the session goes
+// straight to the server, as it always did.
+TEST(FtpProxy, ProxiesThatCannotCarryFtpOrAreExcludedAreBypassed) {
+  const struct {
+    const char* what;
+    EnvironmentValues environment;
+  } kCases[] = {
+      {"no_proxy names the server",
+       {{"all_proxy", "socks5://127.0.0.1:1080"}, {"no_proxy", "localhost,127.0.0.1"}}},
+      {"NO_PROXY is everything", {{"ftp_proxy", "socks5://127.0.0.1:1080"}, {"NO_PROXY", "*"}}},
+      {"a scheme that cannot carry FTP", {{"ftp_proxy", "ftp://127.0.0.1:1080"}}},
+      {"an empty ftp_proxy before all_proxy",
+       {{"ftp_proxy", ""}, {"all_proxy", "socks5://127.0.0.1:1080"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FtpServer server;
+    ProxyServer proxy(ProxyKind::kSocks5);
+    TempDir local;
+    ProxyEnvironment environment(c.environment);
+    EXPECT_TRUE(UploadTwoFiles(server, local));
+    EXPECT_TRUE(proxy.Targets().empty());
+  }
 }
 
 }  // namespace

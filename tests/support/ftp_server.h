@@ -4,11 +4,6 @@
 // started when the fixture goes away.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -16,9 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 enum class FtpServerKind { kPyftpdlib, kVsftpd };
 
@@ -38,7 +32,7 @@ class FtpServer {
   // login folder of an anonymous user).
   static constexpr const char* kWritable = "pub";
 
-  explicit FtpServer(Options options = {}) : m_kind(options.kind), m_process(Spawn(options)) {
+  explicit FtpServer(Options options = {}) : m_kind(options.kind), m_process(Arguments(options)) {
     WaitUntilListening();
   }
 
@@ -56,23 +50,7 @@ class FtpServer {
   std::vector<std::string> Commands() const { return m_dir.Lines("commands.log"); }
 
  private:
-  // The server's process group: killed and waited for when the fixture ends.
-  class Process {
-   public:
-    explicit Process(pid_t pid) : m_pid(pid) {}
-    ~Process() {
-      ::kill(-m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    bool HasExited() const { return ::waitpid(m_pid, nullptr, WNOHANG) == m_pid; }
-
-   private:
-    pid_t m_pid;
-  };
-
-  pid_t Spawn(const Options& options) {
+  std::vector<std::string> Arguments(const Options& options) const {
     std::filesystem::create_directories(m_dir.Path("root/") + kWritable);
     std::vector<std::string> args = {"/usr/bin/python3", QUILLARK_TEST_SUPPORT_DIR "/ftp_server.py",
                                      "--root",           Root(),
@@ -83,18 +61,7 @@ class FtpServer {
       args.insert(args.end(), {"--command-log", m_dir.Path("commands.log"), "--fault",
                                options.fault, "--after", std::to_string(options.after)});
     }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);  // a group of its own
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) throw std::runtime_error("cannot start ftp_server.py");
-    return pid;
+    return args;
   }
 
   // The script creates its ready file once the server accepts connections.
@@ -112,5 +79,5 @@ class FtpServer {
 
   Kind m_kind;
   TempDir m_dir;
-  Process m_process;
+  ChildProcess m_process;  // the server's process group
 };

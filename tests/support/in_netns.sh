@@ -13,4 +13,7 @@ if ! unshare -n true 2>/dev/null; then
     "for $(id -un)); run the FTP tests as root" >&2
   exit 1
 fi
-exec unshare -n sh -c 'ip link set lo up && exec "$@"' in_netns.sh "$@"
+# No proxy outside the namespace can be reached from inside it: the machine's proxy variables
+# are dropped, and a test that wants a proxy starts one and names it itself.
+exec env -u ftp_proxy -u FTP_PROXY -u all_proxy -u ALL_PROXY -u no_proxy -u NO_PROXY \
+  unshare -n sh -c 'ip link set lo up && exec "$@"' in_netns.sh "$@"

@@ -37,12 +37,6 @@ TEST(FileUploadedText, SaysWhenTheLinkDidNotReachTheClipboard) {
             "\r\n上传文件链接未能放到剪切板中！");
 }
 
-TEST(FileLink, PiecesStayExactlyAsHeld) {
-  EXPECT_EQ(FileLink("www.test", "pub/img", "图 1.png"), "http://www.test/pub/img/图 1.png");
-  EXPECT_EQ(FileLink("www.test", "", "a"), "http://www.test//a");
-  EXPECT_EQ(FileLink("http://www.test/", "d", "a"), "http://http://www.test//d/a");
-}
-
 TEST(UploadTexts, NamesAreInsertedNeverInterpreted) {
   EXPECT_EQ(FileUploadingText("%s%d%%.txt"), "文件“%s%d%%.txt”正在上传...");
   EXPECT_EQ(FileFailedEntry("%d"),
