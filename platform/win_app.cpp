@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -91,6 +92,7 @@ int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return 1;
   app->m_strCmdLine = JoinCommandLineRemainder(argc, argv);
+  app->m_arguments.assign(argv + std::min(argc, 1), argv + argc);
   app->InitInstance();
   KeepClipboardUntilTaken();
   return g_exitCode;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,10 +21,13 @@ class CWinApp {
 
   // The command line after the program name: the arguments joined by single blanks.
   const std::string& CommandLineRemainder() const { return m_strCmdLine; }
+  // The same arguments one by one, as the system passed them.
+  const std::vector<std::string>& CommandLineArguments() const { return m_arguments; }
 
  private:
   friend int AfxWinMain(int argc, char** argv);
   std::string m_strCmdLine;
+  std::vector<std::string> m_arguments;
 };
 
 // The application object, or null before it is constructed.
