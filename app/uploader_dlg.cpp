@@ -19,6 +19,7 @@
 #include "ui/error_list_dlg.h"
 #include "ui/server_browse.h"
 #include "upload/home_folder.h"
+#include "upload/upload_texts.h"
 
 using platform::Notify;
 
@@ -98,6 +99,7 @@ void CUploaderDlg::StartUpload() {
   // The program's exit status tells whether the upload failed; only a success starts the
   // countdown (StartAutoClose), which sets it back.
   platform::SetExitCode(kExitUploadFailed);
+  m_bStopRequested = false;
   if (isFolder && IsHomeOrAbove(g_strUploadPath)) {
     const std::string refusal = HomeFolderRefusedText(g_strUploadPath);
     SetStatusText(refusal);
@@ -105,12 +107,23 @@ void CUploaderDlg::StartUpload() {
     return;
   }
   SetBusy(true);
+  m_bUploading = true;
   if (isFolder) {
     RunFolderUpload();
   } else {
     UploadFile();
   }
+  m_bUploading = false;
   SetBusy(false);
+}
+
+// "关闭", Esc or the close box during an upload: the transfer under way ends (its file is cut
+// short, or abandoned when the server stalls) and the files not yet sent are listed.
+void CUploaderDlg::OnBusyCancel() {
+  if (!m_bUploading || m_bStopRequested) return;
+  m_bStopRequested = true;
+  if (m_pFtpConnection) m_pFtpConnection->Stop();
+  SetDlgItemText(IDC_STATUS, StoppingText());
 }
 
 // "查看错误列表": the buttons of upload mode come back, and the list opens once.

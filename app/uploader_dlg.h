@@ -58,6 +58,7 @@ class CUploaderDlg : public platform::CDialog {
   void OnTimer(int id) override;
   void OnSysCommand(int commandId) override;
   bool OnNotify(int id, platform::Notify code) override;
+  void OnBusyCancel() override;
 
  private:
   // Start-up steps.
@@ -83,6 +84,7 @@ class CUploaderDlg : public platform::CDialog {
   void ListUnreachableFiles(const std::string& path);
   void ListUnsentFile(const std::string& name);
   void ListNotSentEntry(const FolderEntry& entry);
+  void RemovePartialFile(const std::string& name);
   void ShowFolderSummary(long long seconds);
   void ShowUploadProgress(long long sentOfCurrentFile);
 
@@ -116,6 +118,8 @@ class CUploaderDlg : public platform::CDialog {
   std::unique_ptr<platform::CFtpConnection> m_pFtpConnection;
   platform::CInternetSession m_session;
   bool m_bConnectRaised = false;              // the last connect threw
+  bool m_bUploading = false;                  // StartUpload runs
+  bool m_bStopRequested = false;              // the user asked the upload under way to stop
   std::vector<FolderIdentity> m_walkedFolders;  // the folders being walked, outermost first
   // The absolute remote path the files of the folder being walked go to; empty when there is
   // none (its files are listed as failed).

@@ -6,14 +6,22 @@ namespace platform::detail {
 int ProgressRelay::OnProgress(void* relay, curl_off_t, curl_off_t, curl_off_t,
                               curl_off_t uploaded) {
   auto* self = static_cast<ProgressRelay*>(relay);
-  if (self == nullptr || !self->m_callback) return 0;
+  if (self == nullptr) return 0;
   const auto now = std::chrono::steady_clock::now();
+  if (self->StopIsDue(now)) return 1;
+  if (!self->m_callback) return 0;
   const bool due = self->m_lastSent < 0 || now - self->m_lastTime >= kInterval ||
                    (uploaded == self->m_total && self->m_lastSent != uploaded);
   if (!due) return 0;
   self->m_lastTime = now;
   self->Report(uploaded);
   return self->m_error ? 1 : 0;
+}
+
+bool ProgressRelay::StopIsDue(std::chrono::steady_clock::time_point now) {
+  if (!m_stop) return false;
+  if (!m_stopSeen) m_stopSeen = now;
+  return now - *m_stopSeen >= kStopGrace;
 }
 
 void ProgressRelay::Finish(bool succeeded) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "platform/ftp_session.h"
 
@@ -14,12 +15,13 @@ namespace platform::detail {
 
 class ProgressRelay {
  public:
-  // `callback` may be empty; it must outlive the relay.
-  ProgressRelay(const TransferProgress& callback, long long total)
-      : m_callback(callback), m_total(total) {}
+  // `callback` may be empty; it and `stop` must outlive the relay. Once `stop` is set the
+  // transfer is given kStopGrace to end on its own (its file ended early), then aborted.
+  ProgressRelay(const TransferProgress& callback, long long total, const bool& stop)
+      : m_callback(callback), m_total(total), m_stop(stop) {}
 
   // libcurl's transfer-info function, with the relay as its data. Non-zero aborts the
-  // transfer: the caller's callback threw.
+  // transfer: the caller's callback threw, or a stop was asked for and the grace is over.
   static int OnProgress(void* relay, curl_off_t downloadTotal, curl_off_t downloaded,
                         curl_off_t uploadTotal, curl_off_t uploaded);
 
@@ -31,6 +33,11 @@ class ProgressRelay {
   // While bytes move, one call per interval; libcurl's reports while waiting for the server
   // come about once a second and always pass.
   static constexpr std::chrono::milliseconds kInterval{100};
+  // Long enough for a server that reads to take the last buffered bytes and answer; a server
+  // that stalls is then left at once.
+  static constexpr std::chrono::seconds kStopGrace{2};
+
+  bool StopIsDue(std::chrono::steady_clock::time_point now);
 
   void Report(long long sent);
 
@@ -38,6 +45,8 @@ class ProgressRelay {
   long long m_total;
   long long m_lastSent = -1;  // -1 until the first report
   std::chrono::steady_clock::time_point m_lastTime;
+  const bool& m_stop;
+  std::optional<std::chrono::steady_clock::time_point> m_stopSeen;
   std::exception_ptr m_error;
 };
 

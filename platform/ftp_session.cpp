@@ -76,6 +76,8 @@ struct CFtpConnection::Impl {
   detail::RemotePath folder;      // the remote working folder
   char error[CURL_ERROR_SIZE]{};  // curl's words on the last failure
   int localError = 0;             // errno of the last PutFile's failure on this side
+  bool stopped = false;           // Stop() was called
+  detail::SourceFile* sending = nullptr;  // the file of the upload under way
 
   bool IsOpen() const { return curl && watch.IsOpen(); }
   CURLcode Perform() {
@@ -148,7 +150,7 @@ CURLcode CFtpConnection::Impl::VisitFolder(const detail::RemotePath& target,
 CURLcode CFtpConnection::Impl::Upload(detail::SourceFile& source, const std::string& name,
                                       const TransferProgress& progress) {
   CURL* h = curl.get();
-  detail::ProgressRelay relay(progress, source.Size());
+  detail::ProgressRelay relay(progress, source.Size(), stopped);
   const std::string address = detail::FileAddress(server, folder, name);
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);  // also ends NOBODY
@@ -156,7 +158,9 @@ CURLcode CFtpConnection::Impl::Upload(detail::SourceFile& source, const std::str
   curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.Size()));
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &relay);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  sending = &source;
   const CURLcode result = Perform();
+  sending = nullptr;
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
   curl_easy_setopt(h, CURLOPT_READDATA, static_cast<void*>(nullptr));
@@ -185,14 +189,27 @@ bool CFtpConnection::CreateDirectory(const std::string& name) {
 int CFtpConnection::PutFile(const std::string& localPath, const std::string& remoteName,
                             const TransferProgress& progress) {
   m_impl->localError = 0;
-  if (!m_impl->IsOpen() || !detail::IsEntryName(remoteName)) return 0;
+  if (m_impl->stopped || !m_impl->IsOpen() || !detail::IsEntryName(remoteName)) return 0;
   std::optional<detail::SourceFile> source =
       detail::SourceFile::Open(localPath, m_impl->localError);
   if (!source) return 0;
   const CURLcode result = m_impl->Upload(*source, remoteName, progress);
-  // A file that shrank may still end in a 226: it did not arrive whole all the same.
+  // A file that shrank, or that Stop() ended early, may still end in a 226: it did not arrive
+  // whole all the same. A stop is no failure of the local file.
+  if (m_impl->stopped) return 0;
   m_impl->localError = source->Error();
   return result == CURLE_OK && m_impl->localError == 0 ? 1 : 0;
+}
+
+bool CFtpConnection::DeleteFile(const std::string& name) {
+  if (!m_impl->IsOpen() || !detail::IsEntryName(name)) return false;
+  const CurlList dele(curl_slist_append(nullptr, ("DELE " + name).c_str()));
+  return dele && m_impl->VisitFolder(m_impl->folder, dele.get()) == CURLE_OK;
+}
+
+void CFtpConnection::Stop() {
+  m_impl->stopped = true;
+  if (m_impl->sending != nullptr) m_impl->sending->EndEarly();
 }
 
 int CFtpConnection::LastLocalError() const {

@@ -59,6 +59,14 @@ class CFtpConnection {
   // opened or read, was no regular file (EISDIR, ENOTSUP) or shrank while it was sent
   // (ENODATA). 0 after a success and when the server or the connection failed it.
   int LastLocalError() const;
+  // Deletes `name` in the current remote directory. False when refused or not open.
+  bool DeleteFile(const std::string& name);
+  // Asks the upload under way (called from its progress callback) to stop: its file ends
+  // where it is, so that the server may keep the connection; a transfer that has not ended
+  // a few seconds later (a server that stalls) is aborted, which loses the connection.
+  // PutFile then returns 0, and every later PutFile fails without a word sent; the other
+  // operations (DeleteFile of the partial file) still work while the connection is open.
+  void Stop();
   // Ends the connection (QUIT); later operations fail.
   void Close();
 

@@ -49,6 +49,10 @@ SourceFile::SourceFile(SourceFile&& other) noexcept
       m_read(other.m_read),
       m_error(other.m_error) {}
 
+void SourceFile::EndEarly() {
+  m_error = ECANCELED;
+}
+
 std::size_t SourceFile::Read(char* buffer, std::size_t size, std::size_t count, void* file) {
   return static_cast<SourceFile*>(file)->ReadSome(buffer, size * count);
 }
@@ -56,6 +60,7 @@ std::size_t SourceFile::Read(char* buffer, std::size_t size, std::size_t count, 
 // An end before the size is noted but not an abort: curl then ends the STOR as short and
 // keeps the control connection for the files after it.
 std::size_t SourceFile::ReadSome(char* buffer, std::size_t bytes) {
+  if (m_error == ECANCELED) return 0;
   for (;;) {
     const ssize_t got = ::read(m_fd, buffer, bytes);
     if (got > 0) m_read += got;

@@ -28,6 +28,10 @@ class SourceFile {
   // it was sent) is ENODATA.
   int Error() const { return m_error; }
 
+  // Makes the file end here: the next read gives 0, so that curl ends the STOR as short and
+  // keeps the control connection. Error() is then ECANCELED.
+  void EndEarly();
+
   // libcurl's read function, with the file as its data: the next bytes, 0 at the end,
   // CURL_READFUNC_ABORT when reading fails.
   static std::size_t Read(char* buffer, std::size_t size, std::size_t count, void* file);

@@ -55,6 +55,12 @@ bool CUploaderDlg::EnterDefaultDirectory() {
   return m_pFtpConnection->SetCurrentDirectory(UploaderConfig.servers[0].DefaultDirectory);
 }
 
+// A file the user stopped is not left half on the server, where the connection still allows
+// it (a server that stalled has lost it, and keeps what it got).
+void CUploaderDlg::RemovePartialFile(const std::string& name) {
+  if (m_pFtpConnection && m_pFtpConnection->IsOpen()) m_pFtpConnection->DeleteFile(name);
+}
+
 void CUploaderDlg::CloseConnection() {
   if (m_pFtpConnection) m_pFtpConnection->Close();
   m_pFtpConnection.reset();
@@ -90,6 +96,7 @@ void CUploaderDlg::UploadFile() {
   const std::time_t start = std::time(nullptr);
   const long long size = FileSizeOf(g_strUploadPath);
   if (SendFileShowingProgress(name, size) != 1) {
+    if (m_bStopRequested) RemovePartialFile(name);
     SetStatusText(FileFailedText(name, m_pFtpConnection->LastLocalError()));
     CloseConnection();
     return;

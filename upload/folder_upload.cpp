@@ -84,6 +84,7 @@ void CUploaderDlg::CountFolderTree(const std::string& path) {
 // default directory itself. Nor does anything go anywhere when the default directory cannot be
 // entered.
 void CUploaderDlg::OpenFolderRoot(const std::string& path) {
+  if (m_bStopRequested) return;  // stopped while the counts were shown
   if (!OpenConnection()) {
     if (m_bConnectRaised) AddFailure(ConnectEntry());
     return;
@@ -109,7 +110,7 @@ void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
     ListNotSentEntry(entry);
   } else if (!entry.isFolder) {
     UploadFolderFile(entry);
-  } else if (IsIn(m_pFtpConnection, m_strRemoteFolder)) {
+  } else if (!m_bStopRequested && IsIn(m_pFtpConnection, m_strRemoteFolder)) {
     EnterSubfolder(entry);
   } else {
     ListUnreachableFiles(entry.path);
@@ -164,19 +165,21 @@ void CUploaderDlg::ListNotSentEntry(const FolderEntry& entry) {
   AddFailure(text);
 }
 
-// A file that cannot be sent: met without a connection, or with no folder to go to. Its text
-// is painted at the window's pace, so that the thousands of files left after a lost
-// connection are listed at once.
+// A file that cannot be sent: met after the user stopped the upload, without a connection, or
+// with no folder to go to. Its text is painted at the window's pace, so that the thousands of
+// files left after a stop or a lost connection are listed at once.
 void CUploaderDlg::ListUnsentFile(const std::string& name) {
   const bool open = IsOpen(m_pFtpConnection);
-  const std::string entry = open ? FileFailedEntry(name) : ConnectionExpiredEntry();
-  SetDlgItemText(IDC_STATUS, open ? entry : ConnectionExpiredText());
+  const std::string entry = m_bStopRequested ? StoppedEntry(name)
+                            : open           ? FileFailedEntry(name)
+                                             : ConnectionExpiredEntry();
+  SetDlgItemText(IDC_STATUS, m_bStopRequested || open ? entry : ConnectionExpiredText());
   AddFailure(entry);
   WindowService(*this).Tick();
 }
 
 void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
-  if (!IsIn(m_pFtpConnection, m_strRemoteFolder)) {
+  if (m_bStopRequested || !IsIn(m_pFtpConnection, m_strRemoteFolder)) {
     ListUnsentFile(entry.name);
     return;
   }
@@ -190,6 +193,11 @@ void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
         ShowUploadProgress(sent);
         service.Tick();
       });
+  if (result != 1 && m_bStopRequested) {
+    RemovePartialFile(entry.name);
+    ListUnsentFile(entry.name);
+    return;
+  }
   if (result != 1) {
     const std::string text = FileFailedEntry(entry.name, m_pFtpConnection->LastLocalError());
     SetStatusText(text);

@@ -132,6 +132,14 @@ std::string ConnectionExpiredEntry() {
   return FormatText("FTP链接已经过期！\r\n", {});
 }
 
+std::string StoppingText() {
+  return FormatText("正在停止上传，请稍候...", {});
+}
+
+std::string StoppedEntry(const std::string& name) {
+  return FormatText("已停止上传，文件“%s”未上传！\r\n", {name});
+}
+
 // The success ratio; with no file counted nothing was left out, which counts as all.
 std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds) {
   const std::string elapsed = Number(seconds);

@@ -35,6 +35,9 @@ std::string FileFailedEntry(const std::string& name, int localError = 0);
 std::string NotSentEntry(NotSent why, const std::string& path, int error);
 std::string ConnectionExpiredText();
 std::string ConnectionExpiredEntry();
+// An upload the user stopped: the status while it stops, and the entry of each file not sent.
+std::string StoppingText();
+std::string StoppedEntry(const std::string& name);
 std::string FolderSummaryText(const UploadStatsRecord& stats, long long seconds);
 
 // The error-list window's header and, when every counted file was uploaded, closing note.

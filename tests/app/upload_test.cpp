@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -92,6 +93,33 @@ class UploadTest : public MainWindowTest {
     return seen;
   }
   QProgressBar* Bar(int id) { return qobject_cast<QProgressBar*>(Item(id)); }
+
+  // Uploads `path` as Upload does and, once the kilobyte bar has moved, does `gesture` (the
+  // user's request to stop) once.
+  void UploadStoppedBy(const std::string& path, const std::function<void()>& gesture) {
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done || !m_dialog || !Dialog().IsBusy() || Bar(IDC_PROGRESS_SIZE)->value() == 0) return;
+      done = true;
+      gesture();
+    });
+    poll.start(10);
+    Upload(path);
+    EXPECT_TRUE(done) << "the upload ended before it could be stopped";
+  }
+  // The user's three ways of stopping an upload.
+  struct StopGesture {
+    const char* name;
+    std::function<void(UploadTest&)> act;
+  };
+  static std::vector<StopGesture> StopGestures() {
+    return {
+        {"Esc", [](UploadTest& t) { QTest::keyClick(&t.Dialog(), Qt::Key_Escape); }},
+        {"the close box", [](UploadTest& t) { t.Dialog().close(); }},
+        {"关闭", [](UploadTest& t) { QTest::mouseClick(t.Item(IDOK), Qt::LeftButton); }},
+    };
+  }
 
   std::string Clipboard() {
     return platform::ActiveToUtf8(platform::FromQString(QGuiApplication::clipboard()->text()));
@@ -567,6 +595,41 @@ TEST_F(FolderUploadTest, ErrorListShowsTheFailuresUnderTheHeader) {
   EXPECT_TRUE(Item(IDOK)->isVisible());
   EXPECT_TRUE(Item(IDCANCEL)->isVisible());
   EXPECT_FALSE(Item(IDC_ERROR_LIST)->isVisible());
+}
+
+// "关闭", Esc and the close box stop an upload: the file in flight is cut short and deleted
+// from the server, the files not sent are listed, and the failure summary shows. A file stays
+// the user's to send again: nothing half-written is left where the server allows DELE.
+TEST_F(FolderUploadTest, TheUserStopsAnUploadAndNothingHalfWrittenStays) {
+  for (const StopGesture& gesture : StopGestures()) {
+    SCOPED_TRACE(gesture.name);
+    m_dialog.reset();
+    fs::remove_all(m_folder.Path("local"));
+    MakeFile("站点/big.bin", std::string(4 << 20, 'b'));
+    MakeFile("站点/子/c.txt", "c");
+    StartServer({FtpServer::Kind::kPyftpdlib, "slow", 256 * 1024});
+    Configure();
+    UploadStoppedBy(m_folder.Path("local/站点"), [&] { gesture.act(*this); });
+    EXPECT_FALSE(m_server->Exists(std::string(FtpServer::kWritable) + "/站点/big.bin"));
+    EXPECT_NE(g_strErrorList.find(StoppedEntry("big.bin")), std::string::npos) << g_strErrorList;
+    const bool cSent = m_server->Exists(std::string(FtpServer::kWritable) + "/站点/子/c.txt");
+    EXPECT_EQ(g_strErrorList.find(StoppedEntry("c.txt")) == std::string::npos, cSent);
+    EXPECT_EQ(UploadStats.nSucceeded + UploadStats.nFailed, UploadStats.nFiles);
+    EXPECT_TRUE(ErrorListOffered());
+    EXPECT_TRUE(Dialog().isVisible()) << "the window stays with its summary";
+    m_server.reset();
+  }
+}
+
+// A server that has stopped reading is left after a short grace instead of the time limit.
+TEST_F(UploadTest, AStopEndsAnUploadToAServerThatStalls) {
+  platform::SetFtpTimeLimitsForTesting(5, 60, 60);  // the limits alone would outlast the wait
+  StartServer({FtpServer::Kind::kPyftpdlib, "stall", 1 << 20});
+  Configure();
+  UploadStoppedBy(MakeFile("big.bin", std::string(16 << 20, 'b')),
+                  [&] { QTest::keyClick(&Dialog(), Qt::Key_Escape); });
+  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("big.bin"));
+  EXPECT_FALSE(CountdownRunning());
 }
 
 }  // namespace

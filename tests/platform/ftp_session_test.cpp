@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -373,6 +374,50 @@ TEST(FtpStall, StalledTransferFailsWithinTheStallLimitAndReportsWhileWaiting) {
   int whileWaiting = 0;
   for (const auto& call : progress.calls) whileWaiting += call.first == stalledAt;
   EXPECT_GE(whileWaiting, 2);
+}
+
+// A stop asked for during a transfer ends it. A server that reads takes the file cut short
+// and keeps the connection, so that the partial file can be deleted; one that stalls is left
+// after a short grace (the connection goes with it). No upload starts after a stop. The
+// progress calls after the stop are counted only to end a transfer that would not stop.
+TEST(FtpStop, AStoppedUploadEndsAndWhatItLeftCanBeDeleted) {
+  constexpr int kCallsOfAHang = 40;  // the calls come at least once a second while waiting
+  platform::SetFtpTimeLimitsForTesting(5, 60, 60);
+  const struct {
+    const char* fault;
+    bool keepsConnection;
+  } kCases[] = {{"slow", true}, {"stall", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fault);
+    FtpServer server({.fault = c.fault, .after = 256 * 1024});
+    TempDir local;
+    auto ftp = Connect(server);
+    ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
+    bool stopped = false;
+    int callsAfterStop = 0;
+    const auto stopOnceBytesMove = [&](long long sent, long long) {
+      if (stopped && ++callsAfterStop > kCallsOfAHang) throw std::runtime_error("not stopped");
+      if (!stopped && sent > 0) {
+        ftp->Stop();
+        stopped = true;
+      }
+    };
+    int result = -1;
+    ASSERT_NO_THROW(result = ftp->PutFile(local.Write("big", RandomBytes(16 << 20)), "big",
+                                          stopOnceBytesMove));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ftp->LastLocalError(), 0) << "a stop is no failure of the local file";
+    EXPECT_EQ(ftp->IsOpen(), c.keepsConnection);
+    if (c.keepsConnection) {
+      EXPECT_TRUE(server.Exists(std::string(FtpServer::kWritable) + "/big"));
+      EXPECT_TRUE(ftp->DeleteFile("big"));
+      EXPECT_FALSE(server.Exists(std::string(FtpServer::kWritable) + "/big"));
+    }
+    EXPECT_EQ(ftp->PutFile(local.Write("small", "x"), "small"), 0);
+    EXPECT_FALSE(server.Exists(std::string(FtpServer::kWritable) + "/small"));
+  }
+  platform::SetFtpTimeLimitsForTesting(platform::kConnectTimeoutSeconds,
+                                       platform::kReplyTimeoutSeconds, platform::kStallSeconds);
 }
 
 TEST(FtpDeadServer, OperationsAfterTheServerDiedFailWithoutHanging) {

@@ -28,6 +28,7 @@ Faults (--fault, pyftpdlib only):
   reset-cwd     the connection is reset (no reply) at the CWD after --after CWDs
   refuse-pwd    every PWD is answered 550: the client cannot learn the login folder
   drive-pwd     every PWD names a folder that is no Unix path: "C:/ftp"
+  slow          data connections are read at --after bytes per second
 """
 
 import argparse
@@ -42,7 +43,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 HOST = "127.0.0.1"
@@ -61,9 +62,9 @@ def parse_args():
     parser.add_argument("--fault", default="none",
                         choices=["none", "refuse-stor", "refuse-mkd", "stall", "die",
                                  "reset-stor", "close-after-stor", "refuse-cwd", "reset-cwd",
-                                 "refuse-pwd", "drive-pwd"])
+                                 "refuse-pwd", "drive-pwd", "slow"])
     parser.add_argument("--after", type=int, default=0,
-                        help="bytes (stall), files (die, *-stor) or CWDs (*-cwd)")
+                        help="bytes (stall), bytes/s (slow), files (die, *-stor) or CWDs (*-cwd)")
     return parser.parse_args()
 
 
@@ -93,6 +94,8 @@ def handler_class(args):
         unicode_errors = "surrogateescape"
         if args.fault == "stall":
             dtp_handler = StallingDTPHandler
+        if args.fault == "slow":
+            dtp_handler = type("SlowDTPHandler", (ThrottledDTPHandler,), {"read_limit": args.after})
 
         def push(self, s):
             super(FTPHandler, self).push(s.encode("utf8", "surrogateescape"))
