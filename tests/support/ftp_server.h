@@ -18,8 +18,8 @@ enum class FtpServerKind { kPyftpdlib, kVsftpd };
 
 struct FtpServerOptions {
   FtpServerKind kind = FtpServerKind::kPyftpdlib;
-  std::string fault = "none";  // none, refuse-stor, refuse-mkd, stall, die (pyftpdlib)
-  long long after = 0;         // bytes before a stall, files before dying
+  std::string fault = "none";  // pyftpdlib only; the faults are listed in ftp_server.py
+  long long after = 0;         // the fault's number (bytes, bytes/s, files or CWDs)
 };
 
 class FtpServer {
