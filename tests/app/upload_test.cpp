@@ -301,6 +301,38 @@ class FolderUploadTest : public UploadTest {
     }
     return count;
   }
+
+  // A server that refuses or drops a change of folder (see ftp_server.py).
+  struct FolderFault {
+    const char* what;
+    const char* fault;
+    int cwdsBefore;
+    const char* directory = FtpServer::kWritable;
+  };
+  // At the default directory, and on the first way back up, after `cwdsBeforeWayBack` CWDs.
+  static std::vector<FolderFault> FolderFaults(int cwdsBeforeWayBack) {
+    return {
+        {"missing default directory", "none", 0, "no/such/dir"},
+        {"default directory refused", "refuse-cwd", 0},
+        {"connection reset at the default directory", "reset-cwd", 0},
+        {"way back up refused", "refuse-cwd", cwdsBeforeWayBack},
+        {"connection reset on the way back up", "reset-cwd", cwdsBeforeWayBack},
+    };
+  }
+  void StartFaultyServer(const FolderFault& fault) {
+    m_server.reset();
+    StartServer({FtpServer::Kind::kPyftpdlib, fault.fault, fault.cwdsBefore});
+    Configure(fault.directory);
+  }
+  // Nothing is out of place, there was one login, and each file named arrived or is listed.
+  void ExpectEachFileStoredOrListed(const std::vector<std::string>& names) {
+    EXPECT_EQ(Misplaced(), std::vector<std::string>());
+    EXPECT_EQ(Logins(), 1);
+    long listed = Listed(ConnectionExpiredEntry());
+    for (const std::string& name : names) listed += Listed(FileFailedEntry(name));
+    EXPECT_EQ(UploadStats.nSucceeded + listed, static_cast<long>(names.size())) << g_strErrorList;
+    EXPECT_TRUE(ErrorListOffered());
+  }
 };
 
 TEST_F(FolderUploadTest, TreeIsRecreatedAndTheCountdownStarts) {
@@ -361,31 +393,12 @@ TEST_F(FolderUploadTest, RefusedFoldersKeepTheirFilesOutOfTheWrongDirectory) {
 // change the server refuses or drops, and a dropped connection is never logged into again.
 // The third CWD after the default directory's and the top folder's is the first way back up.
 TEST_F(FolderUploadTest, EveryFileIsStoredInItsOwnFolderOrListed) {
-  const struct {
-    const char* what;
-    const char* fault;
-    int cwdsBefore;
-    const char* directory = FtpServer::kWritable;
-  } kCases[] = {
-      {"missing default directory", "none", 0, "no/such/dir"},
-      {"default directory refused", "refuse-cwd", 0},
-      {"connection reset at the default directory", "reset-cwd", 0},
-      {"way back up refused", "refuse-cwd", 3},
-      {"connection reset on the way back up", "reset-cwd", 3},
-  };
   const std::string tree = MakeTree();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    m_server.reset();
-    StartServer({FtpServer::Kind::kPyftpdlib, c.fault, c.cwdsBefore});
-    Configure(c.directory);
+  for (const FolderFault& fault : FolderFaults(3)) {
+    SCOPED_TRACE(fault.what);
+    StartFaultyServer(fault);
     Upload(tree);
-    EXPECT_EQ(Misplaced(), std::vector<std::string>());
-    EXPECT_EQ(Logins(), 1);
-    const long listed = Listed(FileFailedEntry("a.bin")) + Listed(FileFailedEntry(".hidden")) +
-                        Listed(ConnectionExpiredEntry());
-    EXPECT_EQ(UploadStats.nSucceeded + listed, 2) << g_strErrorList;
-    EXPECT_TRUE(ErrorListOffered());
+    ExpectEachFileStoredOrListed({"a.bin", ".hidden"});
   }
 }
 
@@ -688,33 +701,14 @@ TEST_F(SelectionUploadTest, FailuresOnTheWayAreListedInOrderAndTheRestGoes) {
 // never logged into again. The third CWD, after the default directory's and the folder's, is
 // the way back.
 TEST_F(SelectionUploadTest, EveryFileIsStoredWhereItBelongsOrListed) {
-  const struct {
-    const char* what;
-    const char* fault;
-    int cwdsBefore;
-    const char* directory = FtpServer::kWritable;
-  } kCases[] = {
-      {"missing default directory", "none", 0, "no/such/dir"},
-      {"default directory refused", "refuse-cwd", 0},
-      {"connection reset at the default directory", "reset-cwd", 0},
-      {"way back refused", "refuse-cwd", 2},
-      {"connection reset on the way back", "reset-cwd", 2},
-  };
   MakeFile("夹/in.txt", "in");
   const std::vector<std::string> selection = {m_folder.Path("local/夹"),
                                               MakeFile("after.txt", "after")};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    m_server.reset();
-    StartServer({FtpServer::Kind::kPyftpdlib, c.fault, c.cwdsBefore});
-    Configure(c.directory);
+  for (const FolderFault& fault : FolderFaults(2)) {
+    SCOPED_TRACE(fault.what);
+    StartFaultyServer(fault);
     UploadSelection(selection);
-    EXPECT_EQ(Misplaced(), std::vector<std::string>());
-    EXPECT_EQ(Logins(), 1);
-    const long listed = Listed(FileFailedEntry("in.txt")) + Listed(FileFailedEntry("after.txt")) +
-                        Listed(ConnectionExpiredEntry());
-    EXPECT_EQ(UploadStats.nSucceeded + listed, 2) << g_strErrorList;
-    EXPECT_TRUE(ErrorListOffered());
+    ExpectEachFileStoredOrListed({"in.txt", "after.txt"});
   }
 }
 
