@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/notices.h"
 #include "app/uploader_app.h"
 
@@ -88,27 +92,44 @@ void CUploaderDlg::OnTimer(int id) {
   }
 }
 
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRefusedFolder(const std::string& path) {
+  return IsFolder(path) && IsHomeOrAbove(path);
+}
+
+}  // namespace
+
 // The whole upload runs inside this handler; the window keeps painting, but nothing the user
 // does reaches it until the upload has ended. A path that names nothing takes the file branch
-// and ends in its failure text. The home folder and the folders above it are refused before
-// any connection: they come from a mis-click on a folder's background far more often than
-// from a wish to publish a whole home.
+// and ends in its failure text; several paths go together in one selection upload. The home
+// folder and the folders above it are refused before any connection, and with them the whole
+// selection that holds one: they come from a mis-click on a folder's background far more
+// often than from a wish to publish a whole home.
 void CUploaderDlg::StartUpload() {
-  struct stat info {};
-  const bool isFolder = stat(g_strUploadPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const bool several = !g_uploadPaths.empty();
   // The program's exit status tells whether the upload failed; only a success starts the
   // countdown (StartAutoClose), which sets it back.
   platform::SetExitCode(kExitUploadFailed);
   m_bStopRequested = false;
-  if (isFolder && IsHomeOrAbove(g_strUploadPath)) {
-    const std::string refusal = HomeFolderRefusedText(g_strUploadPath);
+  const std::vector<std::string> paths = several ? g_uploadPaths : std::vector{g_strUploadPath};
+  const auto refused = std::find_if(paths.begin(), paths.end(), IsRefusedFolder);
+  if (refused != paths.end()) {
+    const std::string refusal = HomeFolderRefusedText(*refused);
     SetStatusText(refusal);
     platform::AfxMessageBox(refusal, platform::MB_OK | platform::MB_ICONWARNING);
     return;
   }
   SetBusy(true);
   m_bUploading = true;
-  if (isFolder) {
+  if (several) {
+    RunSelectionUpload();
+  } else if (IsFolder(g_strUploadPath)) {
     RunFolderUpload();
   } else {
     UploadFile();

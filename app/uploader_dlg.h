@@ -31,8 +31,8 @@ class CUploaderDlg : public platform::CDialog {
   // Opens or closes the configuration mode (button 2, Esc and the close box).
   void ToggleConfigMode();
 
-  // The uploads (upload/): connecting to server entry 0, one file, one folder tree.
-  // True when m_pFtpConnection is open.
+  // The uploads (upload/): connecting to server entry 0, one file, one folder tree, several
+  // paths given at once. True when m_pFtpConnection is open.
   bool OpenConnection();
   // True when the server took the change into the default directory. Nothing is uploaded when
   // it did not: the login folder is no place for the files.
@@ -43,6 +43,7 @@ class CUploaderDlg : public platform::CDialog {
   void CountFolderTree(const std::string& path);
   void OpenFolderRoot(const std::string& path);
   void UploadFolderTree(const std::string& path);
+  void RunSelectionUpload();
 
   // Timer ids: the upload's start and the countdown.
   static constexpr int kUploadTimer = 1;
@@ -77,6 +78,19 @@ class CUploaderDlg : public platform::CDialog {
   void SetStatusText(const std::string& text);  // active code page
   // Sends the one file with both bars following it; returns PutFile's result.
   int SendFileShowingProgress(const std::string& name, long long sizeBytes);
+  void StartCounting();
+  void ShowCountsAndSetBars();
+  void CountFolderEntry(const FolderEntry& entry);
+  // OpenConnection and EnterDefaultDirectory; false when either failed.
+  bool ConnectToDefaultDirectory();
+  // Creates (or finds) and enters the folder of `path` in the current remote folder; on
+  // failure m_strRemoteFolder is left empty.
+  void EnterTopFolder(const std::string& path);
+  void CountSelection(const std::vector<FolderEntry>& selection);
+  std::vector<std::string> UploadSelection(const std::vector<FolderEntry>& selection);
+  void UploadSelectedEntry(const FolderEntry& entry);
+  // True when files may be sent: the connection is open and in m_strRemoteFolder.
+  bool IsInRemoteFolder() const;
   void UploadFolderEntry(const FolderEntry& entry);
   void UploadFolderFile(const FolderEntry& entry);
   void EnterSubfolder(const FolderEntry& entry);
@@ -86,6 +100,8 @@ class CUploaderDlg : public platform::CDialog {
   void ListNotSentEntry(const FolderEntry& entry);
   void RemovePartialFile(const std::string& name);
   void ShowFolderSummary(long long seconds);
+  // The error-list button after any failure, else the countdown of `delaySeconds`.
+  void ShowSummary(const std::string& text, int delaySeconds);
   void ShowUploadProgress(long long sentOfCurrentFile);
 
   // Configuration mode: filling the fields, the delay check and the field handlers.

@@ -62,27 +62,32 @@ std::string ExecLine(const Entry& entry, const char* code) {
   return EscapeDesktopValue(QuoteExecArgument(entry.program) + (entry.takesPath ? code : ""));
 }
 
+// Every entry passes all the selected items to one start of the program (%F: each item an
+// argument of its own) and is offered for any number of them.
 std::string DolphinEntry(const Entry& e) {
   return std::string("[Desktop Entry]\nType=Service\nMimeType=") +
          (e.forFolders ? "inode/directory;" : "all/allfiles;") + "\nActions=quillark;\n" +
          kMarkKey + "\n\n[Desktop Action quillark]\nName=" + EscapeDesktopValue(e.label) +
-         "\nExec=" + ExecLine(e, " %f") + "\n";
+         "\nExec=" + ExecLine(e, " %F") + "\n";
 }
 
 std::string NemoEntry(const Entry& e) {
   return "[Nemo Action]\nName=" + EscapeDesktopValue(e.label) + "\nExec=" + ExecLine(e, " %F") +
-         "\nSelection=s\nExtensions=" + (e.forFolders ? "dir;" : "nodirs;") + "\n" + kMarkKey +
-         "\n";
+         "\nSelection=notnone\nExtensions=" + (e.forFolders ? "dir;" : "nodirs;") + "\n" +
+         kMarkKey + "\n";
 }
 
 std::string SharedActionEntry(const Entry& e) {
   return "[Desktop Entry]\nType=Action\nName=" + EscapeDesktopValue(e.label) + "\nProfiles=p;\n" +
          kMarkKey + "\n\n[X-Action-Profile p]\nMimeTypes=" +
          (e.forFolders ? "inode/directory;" : "all/allfiles;") +
-         "\nSelectionCount==1\nExec=" + ExecLine(e, " %f") + "\n";
+         "\nSelectionCount=>0\nExec=" + ExecLine(e, " %F") + "\n";
 }
 
-// The script file managers run with the selected names, relative to the viewed folder.
+// The script file managers run with the selected names, relative to the viewed folder. Each
+// name is made absolute in place (the loop rotates the arguments: each goes to the end, its
+// first copy is shifted off), so that the program starts once with all of them; with none
+// selected it does not start.
 std::string ScriptOf(const Entry& e) {
   std::string script = std::string("#!/bin/sh\n") + kMarkLine +
                        "\n# Written by Quillark for its menu entry; removed with it.\n"
@@ -90,13 +95,16 @@ std::string ScriptOf(const Entry& e) {
                        ShellQuote(e.program) + "\n";
   if (!e.takesPath) return script + "exec \"$program\"\n";
   return script +
-         "for item in \"$@\"; do\n"
+         "[ \"$#\" -gt 0 ] || exit 0\n"
+         "for item do\n"
          "  case $item in\n"
          "    /*) ;;\n"
          "    *) item=\"$PWD/$item\" ;;\n"
          "  esac\n"
-         "  \"$program\" \"$item\"\n"
-         "done\n";
+         "  set -- \"$@\" \"$item\"\n"
+         "  shift\n"
+         "done\n"
+         "exec \"$program\" \"$@\"\n";
 }
 
 struct KeyFileKind {

@@ -59,14 +59,15 @@ std::string XmlEscape(std::string_view text) {
   return out;
 }
 
-// Thunar runs the command with /bin/sh -c after putting the shell-quoted path in for %f.
+// Thunar runs the command with /bin/sh -c after putting the shell-quoted paths of all the
+// selected items in for %F; an empty range offers the action for any number of them.
 std::string ActionElement(const ThunarAction& action) {
   std::string command = DoublePercents(ShellQuote(action.program));
-  if (action.takesPath) command += " %f";
+  if (action.takesPath) command += " %F";
   return "\t<action>\n\t\t<icon></icon>\n\t\t<name>" + XmlEscape(action.name) +
          "</name>\n\t\t<submenu></submenu>\n\t\t<unique-id>" + kThunarIdPrefix +
          XmlEscape(action.id) + "</unique-id>\n\t\t<command>" + XmlEscape(command) +
-         "</command>\n\t\t<description></description>\n\t\t<range>1</range>\n"
+         "</command>\n\t\t<description></description>\n\t\t<range></range>\n"
          "\t\t<patterns>*</patterns>\n\t\t" +
          (action.forFolders ? "<directories/>" : kFileTypes) + "\n\t</action>\n";
 }

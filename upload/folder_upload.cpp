@@ -1,6 +1,7 @@
 // The folder upload: counting the tree, connecting once, recreating the folder with all its
 // subfolders in the default directory, uploading every file, and the summary with either the
-// countdown or the error-list button.
+// countdown or the error-list button. Its steps also carry the upload of several selected
+// paths (selection_upload.cpp).
 //
 // Every remote folder is known by its absolute path, and every change of folder is checked:
 // a file is stored in the folder it belongs to, or counted and listed as failed. The one
@@ -49,17 +50,9 @@ int BarValue(long long value) {
 }  // namespace
 
 void CUploaderDlg::RunFolderUpload() {
-  UploadStats = UploadStatsRecord();
-  g_strErrorList.clear();
-  SetStatusText(CountingText());
+  StartCounting();
   CountFolderTree(g_strUploadPath);
-  SetStatusText(CountedText(UploadStats));
-  WaitServicingWindow(kCountsShownMs);
-  m_progressSize.SetRange32(0, BarValue(UploadStats.nTotalBytes / 1024));
-  m_progressSize.SetPos(0);
-  m_progressFiles.SetRange32(0, UploadStats.nFiles);
-  m_progressFiles.SetPos(0);
-  UploadStats.timeStart = std::time(nullptr);
+  ShowCountsAndSetBars();
   m_strRemoteFolder.clear();
   OpenFolderRoot(g_strUploadPath);
   UploadFolderTree(g_strUploadPath);
@@ -67,29 +60,58 @@ void CUploaderDlg::RunFolderUpload() {
   CloseConnection();
 }
 
+void CUploaderDlg::StartCounting() {
+  UploadStats = UploadStatsRecord();
+  g_strErrorList.clear();
+  SetStatusText(CountingText());
+}
+
+// The bars run over the totals counted; the time is taken just before connecting.
+void CUploaderDlg::ShowCountsAndSetBars() {
+  SetStatusText(CountedText(UploadStats));
+  WaitServicingWindow(kCountsShownMs);
+  m_progressSize.SetRange32(0, BarValue(UploadStats.nTotalBytes / 1024));
+  m_progressSize.SetPos(0);
+  m_progressFiles.SetRange32(0, UploadStats.nFiles);
+  m_progressFiles.SetPos(0);
+  UploadStats.timeStart = std::time(nullptr);
+}
+
 void CUploaderDlg::CountFolderTree(const std::string& path) {
-  VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) {
-    if (entry.isFolder) {
-      ++UploadStats.nFolders;
-      CountFolderTree(entry.path);
-    } else {
-      ++UploadStats.nFiles;
-      UploadStats.nTotalBytes += std::max(entry.size, 0LL);
-    }
-  });
+  VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) { CountFolderEntry(entry); });
+}
+
+// What cannot be read counts as a file that does not arrive.
+void CUploaderDlg::CountFolderEntry(const FolderEntry& entry) {
+  if (entry.isFolder) {
+    ++UploadStats.nFolders;
+    CountFolderTree(entry.path);
+  } else {
+    ++UploadStats.nFiles;
+    UploadStats.nTotalBytes += std::max(entry.size, 0LL);
+  }
+}
+
+void CUploaderDlg::OpenFolderRoot(const std::string& path) {
+  if (ConnectToDefaultDirectory()) EnterTopFolder(path);
+}
+
+// Nothing goes anywhere when the default directory cannot be entered: the login folder is no
+// place for the files. Nor when the user stopped the upload while the counts were shown.
+bool CUploaderDlg::ConnectToDefaultDirectory() {
+  if (m_bStopRequested) return false;
+  if (!OpenConnection()) {
+    if (m_bConnectRaised) AddFailure(ConnectEntry());
+    return false;
+  }
+  return EnterDefaultDirectory();
 }
 
 // A top folder that exists already (or cannot be made) is entered all the same. Only one that
 // cannot be entered either is a failure: its files are then listed, and nothing goes into the
-// default directory itself. Nor does anything go anywhere when the default directory cannot be
-// entered.
-void CUploaderDlg::OpenFolderRoot(const std::string& path) {
-  if (m_bStopRequested) return;  // stopped while the counts were shown
-  if (!OpenConnection()) {
-    if (m_bConnectRaised) AddFailure(ConnectEntry());
-    return;
-  }
-  if (!EnterDefaultDirectory()) return;
+// folder it was to be made in.
+void CUploaderDlg::EnterTopFolder(const std::string& path) {
+  m_strRemoteFolder.clear();
   const std::string name = NameOfPath(path);
   if (!m_pFtpConnection->CreateDirectory(name)) SetStatusText(CreateFolderFailedText(name));
   if (!EnterRemoteSubfolder(name) && IsOpen(m_pFtpConnection)) {
@@ -136,6 +158,10 @@ void CUploaderDlg::EnterSubfolder(const FolderEntry& entry) {
   UploadFolderTree(entry.path);
   m_strRemoteFolder = parent;
   m_pFtpConnection->SetCurrentDirectory(parent);
+}
+
+bool CUploaderDlg::IsInRemoteFolder() const {
+  return IsIn(m_pFtpConnection, m_strRemoteFolder);
 }
 
 // Enters `name` in the current remote folder; on success it is the folder files go to.
@@ -218,13 +244,17 @@ void CUploaderDlg::ShowUploadProgress(long long sentOfCurrentFile) {
 }
 
 void CUploaderDlg::ShowFolderSummary(long long seconds) {
-  const std::string text = FolderSummaryText(UploadStats, seconds);
+  ShowSummary(FolderSummaryText(UploadStats, seconds), UploaderConfig.FolderFinishDelayTime);
+}
+
+// Any failure offers the error list in place of the countdown.
+void CUploaderDlg::ShowSummary(const std::string& text, int delaySeconds) {
   SetStatusText(text);
   if (UploadStats.nFailed != 0) {
     ShowDlgItem(IDC_ERROR_LIST, true);
     ShowDlgItem(IDOK, false);
     ShowDlgItem(IDCANCEL, false);
   } else {
-    StartAutoClose(text, UploaderConfig.FolderFinishDelayTime);
+    StartAutoClose(text, delaySeconds);
   }
 }

@@ -135,6 +135,14 @@ void VisitFolder(const std::string& path, std::vector<FolderIdentity>& walked,
   walked.pop_back();
 }
 
+FolderEntry SelectedEntry(const std::string& path) {
+  struct stat info {};
+  // Listed as a folder that cannot be listed is: by its path, with the reason.
+  if (stat(path.c_str(), &info) != 0) return UnreadableFolder(path, errno);
+  const bool isFolder = S_ISDIR(info.st_mode);
+  return {path, NameOfPath(path), isFolder, isFolder ? 0 : static_cast<long long>(info.st_size)};
+}
+
 std::string NameOfPath(const std::string& path) {
   std::size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;

@@ -53,6 +53,11 @@ bool IdentifyFolder(const std::string& path, FolderIdentity* identity);
 void VisitFolder(const std::string& path, std::vector<FolderIdentity>& walked,
                  const std::function<void(const FolderEntry&)>& visit);
 
+// An item named on the command line as an entry: a folder to walk or a file to send. The
+// user chose it, so a link is followed, as it is for one path; a path that reaches nothing
+// is unreadable, with the system's reason.
+FolderEntry SelectedEntry(const std::string& path);
+
 // The last component of `path` (after the last "/"); trailing "/" do not count, so that
 // "a/b/" names "b". The root "/" has no name.
 std::string NameOfPath(const std::string& path);

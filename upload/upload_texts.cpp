@@ -68,9 +68,12 @@ std::string FileUploadedText(const std::string& name, long long sizeBytes, long 
                    {Number(Kilobytes(sizeBytes)), Number(seconds)})
           : FormatText("文件大小【%dKB】\r\n传输时间【%ds】\r\n平均速度【%dKB/s】",
                    {Number(Kilobytes(sizeBytes)), Number(seconds), Number(Rate(sizeBytes, seconds))});
-  return FormatText("文件“%s”上传成功！\r\n", {name}) + figures +
-         (linkCopied ? FormatText("\r\n上传文件链接已经放到剪切板中！", {})
-                     : FormatText("\r\n上传文件链接未能放到剪切板中！", {}));
+  return FormatText("文件“%s”上传成功！\r\n", {name}) + figures + LinkCopiedLine(linkCopied);
+}
+
+std::string LinkCopiedLine(bool linkCopied) {
+  return linkCopied ? FormatText("\r\n上传文件链接已经放到剪切板中！", {})
+                    : FormatText("\r\n上传文件链接未能放到剪切板中！", {});
 }
 
 std::string FileFailedText(const std::string& name, int localError) {

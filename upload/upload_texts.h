@@ -17,6 +17,9 @@ std::string NoConnectionText();
 std::string FileUploadingText(const std::string& name);
 std::string FileUploadedText(const std::string& name, long long sizeBytes, long long seconds,
                              bool linkCopied);
+// The line the uploaded file's text ends with: whether its link (or the links of several
+// selected files) went to the clipboard.
+std::string LinkCopiedLine(bool linkCopied);
 // `localError`: the errno of a failure on this side, shown on a line of its own; 0 for none.
 std::string FileFailedText(const std::string& name, int localError = 0);
 

@@ -45,6 +45,7 @@ class MainWindowTest : public testing::Test {
     UploaderConfig = UploaderConfigRecord();
     g_bFirstRun = 0;
     g_strUploadPath.clear();
+    g_uploadPaths.clear();
     AllowConfigSaves();
   }
   ~MainWindowTest() override {

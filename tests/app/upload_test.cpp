@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/notices.h"
 #include "config/config_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/ftp_server.h"
@@ -328,6 +329,38 @@ class FolderUploadTest : public UploadTest {
     }
     return count;
   }
+
+  // A server that refuses or drops a change of folder (see ftp_server.py).
+  struct FolderFault {
+    const char* what;
+    const char* fault;
+    int cwdsBefore;
+    const char* directory = FtpServer::kWritable;
+  };
+  // At the default directory, and on the first way back up, after `cwdsBeforeWayBack` CWDs.
+  static std::vector<FolderFault> FolderFaults(int cwdsBeforeWayBack) {
+    return {
+        {"missing default directory", "none", 0, "no/such/dir"},
+        {"default directory refused", "refuse-cwd", 0},
+        {"connection reset at the default directory", "reset-cwd", 0},
+        {"way back up refused", "refuse-cwd", cwdsBeforeWayBack},
+        {"connection reset on the way back up", "reset-cwd", cwdsBeforeWayBack},
+    };
+  }
+  void StartFaultyServer(const FolderFault& fault) {
+    m_server.reset();
+    StartServer({FtpServer::Kind::kPyftpdlib, fault.fault, fault.cwdsBefore});
+    Configure(fault.directory);
+  }
+  // Nothing is out of place, there was one login, and each file named arrived or is listed.
+  void ExpectEachFileStoredOrListed(const std::vector<std::string>& names) {
+    EXPECT_EQ(Misplaced(), std::vector<std::string>());
+    EXPECT_EQ(Logins(), 1);
+    long listed = Listed(ConnectionExpiredEntry());
+    for (const std::string& name : names) listed += Listed(FileFailedEntry(name));
+    EXPECT_EQ(UploadStats.nSucceeded + listed, static_cast<long>(names.size())) << g_strErrorList;
+    EXPECT_TRUE(ErrorListOffered());
+  }
 };
 
 TEST_F(FolderUploadTest, TreeIsRecreatedAndTheCountdownStarts) {
@@ -388,31 +421,12 @@ TEST_F(FolderUploadTest, RefusedFoldersKeepTheirFilesOutOfTheWrongDirectory) {
 // change the server refuses or drops, and a dropped connection is never logged into again.
 // The third CWD after the default directory's and the top folder's is the first way back up.
 TEST_F(FolderUploadTest, EveryFileIsStoredInItsOwnFolderOrListed) {
-  const struct {
-    const char* what;
-    const char* fault;
-    int cwdsBefore;
-    const char* directory = FtpServer::kWritable;
-  } kCases[] = {
-      {"missing default directory", "none", 0, "no/such/dir"},
-      {"default directory refused", "refuse-cwd", 0},
-      {"connection reset at the default directory", "reset-cwd", 0},
-      {"way back up refused", "refuse-cwd", 3},
-      {"connection reset on the way back up", "reset-cwd", 3},
-  };
   const std::string tree = MakeTree();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    m_server.reset();
-    StartServer({FtpServer::Kind::kPyftpdlib, c.fault, c.cwdsBefore});
-    Configure(c.directory);
+  for (const FolderFault& fault : FolderFaults(3)) {
+    SCOPED_TRACE(fault.what);
+    StartFaultyServer(fault);
     Upload(tree);
-    EXPECT_EQ(Misplaced(), std::vector<std::string>());
-    EXPECT_EQ(Logins(), 1);
-    const long listed = Listed(FileFailedEntry("a.bin")) + Listed(FileFailedEntry(".hidden")) +
-                        Listed(ConnectionExpiredEntry());
-    EXPECT_EQ(UploadStats.nSucceeded + listed, 2) << g_strErrorList;
-    EXPECT_TRUE(ErrorListOffered());
+    ExpectEachFileStoredOrListed({"a.bin", ".hidden"});
   }
 }
 
@@ -630,6 +644,157 @@ TEST_F(UploadTest, AStopEndsAnUploadToAServerThatStalls) {
                   [&] { QTest::keyClick(&Dialog(), Qt::Key_Escape); });
   EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), FileFailedText("big.bin"));
   EXPECT_FALSE(CountdownRunning());
+}
+
+// Several paths at once, as a file manager passes a selection: one window and one connection,
+// every file where its own upload would have put it, one summary over all of them, and the
+// links of the selected files on the clipboard, one per line.
+class SelectionUploadTest : public FolderUploadTest {
+ protected:
+  // Starts the program on `paths`, one argument each, and waits as Upload does.
+  void UploadSelection(const std::vector<std::string>& paths) {
+    g_uploadPaths = paths;
+    std::string joined;
+    for (const std::string& path : paths) joined += (joined.empty() ? "" : " ") + path;
+    Upload(joined);
+  }
+  static std::string LinkOf(const std::string& name) { return "http://www.test/pub/" + name; }
+  static constexpr const char* kLinksCopied = "\r\n上传文件链接已经放到剪切板中！";
+};
+
+TEST_F(SelectionUploadTest, FilesAndFoldersArriveOverOneConnection) {
+  const std::string first = MakeFile("一 号.txt", "first");
+  const std::string tree = MakeTree();
+  const std::string second = MakeFile("two.bin", std::string(3000, 't'));
+  MakeFile("other/b.txt", "b");
+  StartServer();
+  Configure(FtpServer::kWritable, 2, 10);
+  UploadSelection({first, tree, second, m_folder.Path("local/other")});
+  EXPECT_EQ(m_server->Read("pub/一 号.txt"), "first");
+  EXPECT_EQ(m_server->Read("pub/树 根/a.bin"), std::string(2048, 'a'));
+  EXPECT_EQ(m_server->Read("pub/树 根/子 目录/.hidden"), std::string(2048, 'h'));
+  EXPECT_TRUE(fs::is_directory(m_server->Root() + "/pub/树 根/空"));
+  EXPECT_EQ(m_server->Read("pub/two.bin"), std::string(3000, 't'));
+  EXPECT_EQ(m_server->Read("pub/other/b.txt"), "b");
+  EXPECT_EQ(Misplaced(), std::vector<std::string>());
+  EXPECT_EQ(Logins(), 1);
+  EXPECT_EQ(UploadStats.nFiles, 5);
+  EXPECT_EQ(UploadStats.nFolders, 4);  // the two selected and the two below one of them
+  EXPECT_EQ(UploadStats.nTotalBytes, 5 + 2 * 2048 + 3000 + 1);
+  EXPECT_EQ(UploadStats.nSucceeded, 5);
+  EXPECT_EQ(Status().rfind("所有文件上传成功！\r\n成功上传【5】个\r\n上传文件大小【6KB】", 0), 0u)
+      << Status();
+  EXPECT_TRUE(platform::ActiveToUtf8(g_strFinalMessage).ends_with(kLinksCopied))
+      << g_strFinalMessage;
+  EXPECT_EQ(Clipboard(), LinkOf("一 号.txt") + "\n" + LinkOf("two.bin"));
+  EXPECT_TRUE(CountdownRunning());
+}
+
+// A selection of files only closes as a file upload does, one with a folder as a folder
+// upload does; links go to the clipboard only for the files selected themselves.
+TEST_F(SelectionUploadTest, OnlyFilesCloseAsAFileUploadDoes) {
+  const std::string a = MakeFile("a.txt", "a"), b = MakeFile("b.txt", "b");
+  const std::string tree = MakeTree();
+  MakeFile("other/c.txt", "c");
+  MakeFile("another/d.txt", "d");
+  const std::string other = m_folder.Path("local/other"), another = m_folder.Path("local/another");
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+    int countdown;  // FileFinishDelayTime is 0, FolderFinishDelayTime 30
+    std::string clipboard;
+  } kCases[] = {
+      {"files only", {a, b}, 0, LinkOf("a.txt") + "\n" + LinkOf("b.txt")},
+      {"a folder among them", {tree, a}, 30, LinkOf("a.txt")},
+      {"folders only", {other, another}, 30, "before"},
+  };
+  StartServer();
+  Configure(FtpServer::kWritable, 0, 30);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    UploadSelection(c.paths);
+    EXPECT_TRUE(CountdownRunning());
+    EXPECT_EQ(g_nCountdown > 0, c.countdown > 0);
+    EXPECT_EQ(Clipboard(), c.clipboard);
+    EXPECT_EQ(Status().find(kLinksCopied) != std::string::npos, c.clipboard != "before")
+        << Status();
+  }
+}
+
+// What fails on the way is listed in the order of the selection and the rest still goes: a
+// path that names nothing, a file and a folder that cannot be read. The links of the files
+// that arrived are on the clipboard all the same.
+TEST_F(SelectionUploadTest, FailuresOnTheWayAreListedInOrderAndTheRestGoes) {
+  const std::string first = MakeFile("first.txt", "1");
+  const std::string missing = m_folder.Path("local/no such file");
+  const std::string locked = MakeFile("locked", "secret");
+  const std::string lockedFolder = m_folder.Path("local/closed");
+  MakeFile("closed/inside.txt", "x");
+  const std::string tree = MakeTree();
+  const std::string last = MakeFile("last.txt", "2");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(chmod(lockedFolder.c_str(), 0), 0);
+  StartServer();
+  Configure();
+  {
+    const PermissionsApply permissions;
+    UploadSelection({first, missing, locked, lockedFolder, tree, last});
+  }
+  chmod(lockedFolder.c_str(), 0755);
+  EXPECT_EQ(g_strErrorList, NotSentEntry(NotSent::kUnreadable, missing, ENOENT) +
+                                FileFailedEntry("locked", EACCES) +
+                                NotSentEntry(NotSent::kUnreadable, lockedFolder, EACCES));
+  EXPECT_EQ(m_server->Read("pub/first.txt"), "1");
+  EXPECT_EQ(m_server->Read("pub/树 根/a.bin"), std::string(2048, 'a'));
+  EXPECT_EQ(m_server->Read("pub/last.txt"), "2");
+  EXPECT_EQ(UploadStats.nSucceeded, 4);
+  EXPECT_EQ(UploadStats.nFailed, 3);
+  EXPECT_EQ(UploadStats.nFiles, UploadStats.nSucceeded + UploadStats.nFailed);
+  const std::string summary =
+      "文件上传完毕，但传输过程中发生错误，请检查！\r\n成功上传【4】个  上传失败【3】个";
+  EXPECT_EQ(Status().rfind(summary, 0), 0u) << Status();
+  EXPECT_TRUE(Status().ends_with(kLinksCopied)) << Status();
+  EXPECT_EQ(Clipboard(), LinkOf("first.txt") + "\n" + LinkOf("last.txt"));
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+// Every change of folder is checked, the way back to the default directory after each
+// selected folder too: a file is stored where it belongs or listed, and the one connection is
+// never logged into again. The third CWD, after the default directory's and the folder's, is
+// the way back.
+TEST_F(SelectionUploadTest, EveryFileIsStoredWhereItBelongsOrListed) {
+  MakeFile("夹/in.txt", "in");
+  const std::vector<std::string> selection = {m_folder.Path("local/夹"),
+                                              MakeFile("after.txt", "after")};
+  for (const FolderFault& fault : FolderFaults(2)) {
+    SCOPED_TRACE(fault.what);
+    StartFaultyServer(fault);
+    UploadSelection(selection);
+    ExpectEachFileStoredOrListed({"in.txt", "after.txt"});
+  }
+}
+
+TEST_F(SelectionUploadTest, NoConnectionListsEveryFileOnce) {
+  Configure();
+  UploadSelection({MakeTree(), MakeFile("a.txt", "a")});
+  EXPECT_EQ(g_strErrorList, ConnectEntry() + ConnectionExpiredEntry() + ConnectionExpiredEntry() +
+                                ConnectionExpiredEntry());
+  EXPECT_EQ(Clipboard(), "before");
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+// The home folder anywhere in the selection refuses the whole run before any connection.
+TEST_F(SelectionUploadTest, HomeFolderInTheSelectionRefusesTheWholeRun) {
+  const std::string home = m_home.Path("home");
+  fs::create_directories(home);
+  StartServer();
+  Configure();
+  UploadSelection({MakeFile("a.txt", "a"), MakeTree(), home});
+  EXPECT_EQ(m_boxes, std::vector<std::string>{platform::ActiveToUtf8(HomeFolderRefusedText(home))});
+  EXPECT_EQ(Status(), platform::ActiveToUtf8(HomeFolderRefusedText(home)));
+  EXPECT_EQ(Logins(), 0);
+  EXPECT_FALSE(m_server->Exists("pub/a.txt"));
 }
 
 }  // namespace

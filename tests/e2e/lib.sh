@@ -384,7 +384,7 @@ $(diff <(expected_config "${@:2}") "$1" 2>&1 | cat -A)"
 
 # Dolphin's entries that start the program in `folder`, one per line (files, folders).
 dolphin_entries_of() {
-  grep -lxF "Exec=\"$1/quillark\" %f" "$XDG_DATA_HOME"/kio/servicemenus/*.desktop 2>/dev/null ||
+  grep -lxF "Exec=\"$1/quillark\" %F" "$XDG_DATA_HOME"/kio/servicemenus/*.desktop 2>/dev/null ||
     true
 }
 

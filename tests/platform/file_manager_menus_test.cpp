@@ -56,9 +56,12 @@ class FileManagerMenus : public ::testing::Test {
     EXPECT_EQ(RunIn({"/bin/sh", "-c", command}, m_files), 0) << command;
     return ReadFile(Record());
   }
-  std::string RunScript(const std::string& script, const std::string& name) {
+  // Runs `script` in the files folder with the selected `names`, as Nautilus and Caja do.
+  std::string RunScript(const std::string& script, const std::vector<std::string>& names) {
     fs::remove(Record());
-    EXPECT_EQ(RunIn({script, name}, m_files), 0);
+    std::vector<std::string> argv = {script};
+    argv.insert(argv.end(), names.begin(), names.end());
+    EXPECT_EQ(RunIn(argv, m_files), 0);
     return ReadFile(Record());
   }
   void ExpectNothingElseRan() {
@@ -71,42 +74,61 @@ class FileManagerMenus : public ::testing::Test {
   std::string m_program, m_files;
 };
 
-TEST_F(FileManagerMenus, EveryEntryStartsTheProgramWithTheAbsolutePathAlone) {
+// Every entry starts the program once, with each selected item as an absolute path of its
+// own: every hostile name alone, then all of them selected together. The stand-in program
+// records only its last start, so one start per item would leave the last item alone.
+TEST_F(FileManagerMenus, EveryEntryStartsTheProgramOnceWithEverySelectedPathWhole) {
   const std::string label = Utf8(u8"上传到") + kHostile;
   ASSERT_TRUE(platform::ExportFileManagerMenus({{false, label, label, m_program + " %1"}}));
-  const std::string names[] = {"plain",           "with blank", "quote'\"",     "$(touch pwned)",
-                               "`touch pwned`",   "100% %f %%", ";touch pwned", "line\nbreak",
-                               Utf8(u8"中文 名"), "-dash",      "back\\slash"};
+  const std::vector<std::string> names = {"plain",          "with blank",    "quote'\"",
+                                          "$(touch pwned)", "`touch pwned`", "100% %f %%",
+                                          ";touch pwned",   "line\nbreak",   Utf8(u8"中文 名"),
+                                          "-dash",          "back\\slash"};
   const KeyFile dolphin = ParseKeyFile(ReadFile(Only(platform::DolphinMenusFolder())));
   const KeyFile shared = ParseKeyFile(ReadFile(Only(platform::SharedActionsFolder())));
   const KeyFile nemo = ParseKeyFile(ReadFile(Only(platform::NemoActionsFolder())));
   EXPECT_EQ(dolphin.at("Desktop Action quillark").at("Name"), label);
   EXPECT_EQ(shared.at("Desktop Entry").at("Name"), label);
   EXPECT_EQ(nemo.at("Nemo Action").at("Name"), label);
+  EXPECT_EQ(shared.at("X-Action-Profile p").at("SelectionCount"), ">0");
+  EXPECT_EQ(nemo.at("Nemo Action").at("Selection"), "notnone");
   const std::string uca = ReadFile(platform::ThunarActionsPath());
+  EXPECT_NE(uca.find("<range></range>"), std::string::npos) << "any number of items";
   const std::size_t open = uca.find("<command>") + 9;
   const std::string thunar = XmlUnescape(uca.substr(open, uca.find("</command>") - open));
   const std::string nautilus = Only(platform::NautilusScriptsFolder());
   const std::string caja = Only(platform::CajaScriptsFolder());
   EXPECT_EQ(fs::path(nautilus).filename(),
             Utf8(u8"上传到") + "q'\" $HOME `touch pwned` $(touch pwned) %1 %f %% ;touch pwned_\\");
+  // The commands as each file manager runs them with the selected paths in place of %F.
+  const struct {
+    const char* what;
+    std::string command;
+  } kCommands[] = {
+      {"Dolphin", dolphin.at("Desktop Action quillark").at("Exec")},
+      {"shared actions", shared.at("X-Action-Profile p").at("Exec")},
+      {"Nemo", nemo.at("Nemo Action").at("Exec")},
+      {"Thunar", thunar},
+  };
+  std::vector<std::vector<std::string>> selections;
   for (const std::string& name : names) {
-    SCOPED_TRACE(name);
     std::ofstream(m_files + "/" + name) << "x";
-    const std::string expected = "1\n" + m_files + "/" + name;
-    const std::string exec = dolphin.at("Desktop Action quillark").at("Exec");
-    EXPECT_EQ(RunShell(ExpandFieldCodes(exec, "%f", m_files + "/" + name)), expected) << "Dolphin";
-    EXPECT_EQ(RunShell(ExpandFieldCodes(shared.at("X-Action-Profile p").at("Exec"), "%f",
-                                        m_files + "/" + name)),
-              expected)
-        << "shared actions";
-    EXPECT_EQ(
-        RunShell(ExpandFieldCodes(nemo.at("Nemo Action").at("Exec"), "%F", m_files + "/" + name)),
-        expected)
-        << "Nemo";
-    EXPECT_EQ(RunShell(ExpandFieldCodes(thunar, "%f", m_files + "/" + name)), expected) << "Thunar";
-    EXPECT_EQ(RunScript(nautilus, name), expected) << "Nautilus";
-    EXPECT_EQ(RunScript(caja, name), expected) << "Caja";
+    selections.push_back({name});
+  }
+  selections.push_back(names);
+  for (const std::vector<std::string>& selection : selections) {
+    SCOPED_TRACE(selection.size() == 1 ? selection[0] : "all of them");
+    std::vector<std::string> paths;
+    std::string expected = std::to_string(selection.size());
+    for (const std::string& name : selection) {
+      paths.push_back(m_files + "/" + name);
+      expected += "\n" + paths.back();
+    }
+    for (const auto& c : kCommands) {
+      EXPECT_EQ(RunShell(ExpandFieldCodes(c.command, "%F", paths)), expected) << c.what;
+    }
+    EXPECT_EQ(RunScript(nautilus, selection), expected) << "Nautilus";
+    EXPECT_EQ(RunScript(caja, selection), expected) << "Caja";
   }
   ExpectNothingElseRan();
 }
@@ -231,6 +253,13 @@ TEST_F(FileManagerMenus, NextRegistrationRestoresOurEntries) {
   const std::string nemo = first(platform::NemoActionsFolder());
   const std::string nautilus = first(platform::NautilusScriptsFolder());
   const std::string uca = platform::ThunarActionsPath();
+  // An entry as an older version wrote it, for one selected item only.
+  const auto older = [](const std::string& path, const std::string& now, const std::string& then) {
+    std::string text = ReadFile(path);
+    for (std::size_t at; (at = text.find(now)) != std::string::npos;)
+      text.replace(at, now.size(), then);
+    return text;
+  };
   using C = EntryChange;
   const EntryChange changes[] = {
       {"Dolphin entry deleted", dolphin, C::kDelete, "", true},
@@ -243,6 +272,10 @@ TEST_F(FileManagerMenus, NextRegistrationRestoresOurEntries) {
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n", true},
       {"Dolphin entry edited, our mark kept", dolphin, C::kAppend, "X-Edited=true\n", true},
       {"Dolphin entry no longer executable", dolphin, C::kNotExecutable, "", true},
+      {"Dolphin entry of an older version", dolphin, C::kReplace, older(dolphin, " %F", " %f"),
+       true},
+      {"Thunar action of an older version", uca, C::kReplace,
+       older(uca, "<range></range>", "<range>1</range>"), true},
       {"Nautilus script edited, our mark kept", nautilus, C::kAppend, "echo edited\n", true},
       // Last, as it stays: a file at our name without our mark is not ours.
       {"a foreign file at our Nemo action's name", nemo, C::kReplace, "[Nemo Action]\n", false},

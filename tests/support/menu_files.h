@@ -64,23 +64,31 @@ inline std::string ShellWord(const std::string& text) {
   return out + "'";
 }
 
-// An Exec line as a /bin/sh command: `code` ("%f" or "%F") becomes the quoted path and "%%"
-// a "%". Double-quoted desktop-entry arguments follow the shell's own double-quote rules.
+// An Exec line as a /bin/sh command: `code` ("%f" or "%F") becomes the quoted paths, each a
+// word of its own, and "%%" a "%". Double-quoted desktop-entry arguments follow the shell's
+// own double-quote rules.
 inline std::string ExpandFieldCodes(const std::string& exec, const std::string& code,
-                                    const std::string& path) {
+                                    const std::vector<std::string>& paths) {
+  std::string words;
+  for (const std::string& path : paths) words += (words.empty() ? "" : " ") + ShellWord(path);
   std::string out;
   for (std::size_t i = 0; i < exec.size(); ++i) {
     if (exec.compare(i, 2, "%%") == 0) {
       out += '%';
       ++i;
     } else if (exec.compare(i, code.size(), code) == 0) {
-      out += ShellWord(path);
+      out += words;
       i += code.size() - 1;
     } else {
       out += exec[i];
     }
   }
   return out;
+}
+
+inline std::string ExpandFieldCodes(const std::string& exec, const std::string& code,
+                                    const std::string& path) {
+  return ExpandFieldCodes(exec, code, std::vector<std::string>{path});
 }
 
 // Runs `argv` in `folder` and returns its exit status, or -1 when it could not start.

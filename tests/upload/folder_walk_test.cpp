@@ -1,6 +1,7 @@
 // Listing folders: hidden entries and Chinese names, folders told from files, folders that
 // lead back into the walk left out, links listed and never followed, what cannot be read
-// listed with its reason, and names of paths with trailing slashes.
+// listed with its reason, paths named on the command line, and names of paths with trailing
+// slashes.
 #include "upload/folder_walk.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,42 @@ TEST(VisitFolder, WhatCannotBeReadIsAnEntryWithTheSystemsReason) {
   }
   chmod(dir.Path("locked").c_str(), 0755);
   chmod(dir.Path("unsearchable").c_str(), 0755);
+}
+
+// A path named on the command line is what the user chose: links are followed to what they
+// name, and a path that reaches nothing is unreadable with the system's reason.
+TEST(SelectedEntry, FoldersFilesAndWhatReachesNothing) {
+  TempDir dir;
+  fs::create_directories(dir.Path("图 夹"));
+  dir.Write("a file", "abc");
+  fs::create_symlink("图 夹", dir.Path("folder link"));
+  fs::create_symlink("a file", dir.Path("file link"));
+  fs::create_symlink("gone", dir.Path("dangling"));
+  const struct {
+    std::string path, name;
+    bool isFolder;
+    long long size;
+    int error;  // 0: sent or walked
+  } kCases[] = {
+      {dir.Path("图 夹"), "图 夹", true, 0, 0},
+      {dir.Path("图 夹") + "/", "图 夹", true, 0, 0},
+      {dir.Path("a file"), "a file", false, 3, 0},
+      {dir.Path("folder link"), "folder link", true, 0, 0},
+      {dir.Path("file link"), "file link", false, 3, 0},
+      {dir.Path("dangling"), "dangling", false, -1, ENOENT},
+      {dir.Path("no such"), "no such", false, -1, ENOENT},
+      {dir.Path("a file/x"), "x", false, -1, ENOTDIR},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const FolderEntry entry = SelectedEntry(c.path);
+    EXPECT_EQ(entry.path, c.path);
+    EXPECT_EQ(entry.name, c.name);
+    EXPECT_EQ(entry.isFolder, c.isFolder);
+    EXPECT_EQ(entry.size, c.size);
+    EXPECT_EQ(entry.notSent, c.error == 0 ? NotSent::kNo : NotSent::kUnreadable);
+    EXPECT_EQ(entry.error, c.error);
+  }
 }
 
 TEST(NameOfPath, LastComponentWithoutTrailingSlashes) {

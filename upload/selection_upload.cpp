@@ -1,0 +1,89 @@
+// The upload of several paths given at once (a file manager's selection): everything counted
+// first, one connection, each path in the order given sent by the folder upload's own steps
+// (a folder as its top folder, a file as one of its files), one summary over all of them, and
+// the links of the selected files that arrived on the clipboard, one per line.
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/uploader_app.h"
+#include "app/uploader_dlg.h"
+#include "config/uploader_config.h"
+#include "platform/clipboard.h"
+#include "upload/file_link.h"
+#include "upload/folder_walk.h"
+#include "upload/upload_stats.h"
+#include "upload/upload_texts.h"
+
+namespace {
+
+// Puts the links on the clipboard, one per line, and returns the line the summary ends with;
+// none when no selected file arrived (the clipboard is then left as it was).
+std::string CopyLinks(const std::vector<std::string>& links) {
+  if (links.empty()) return {};
+  std::string text = links.front();
+  for (std::size_t i = 1; i < links.size(); ++i) text += "\n" + links[i];
+  return LinkCopiedLine(platform::SetClipboardText(text));
+}
+
+}  // namespace
+
+// A selection of files only closes as a file upload does; one with a folder as a folder
+// upload does.
+void CUploaderDlg::RunSelectionUpload() {
+  std::vector<FolderEntry> selection;
+  for (const std::string& path : g_uploadPaths) selection.push_back(SelectedEntry(path));
+  CountSelection(selection);
+  m_strRemoteFolder.clear();
+  if (ConnectToDefaultDirectory()) m_strRemoteFolder = m_pFtpConnection->GetCurrentDirectory();
+  const std::string linkLine = CopyLinks(UploadSelection(selection));
+  const long long seconds = std::time(nullptr) - UploadStats.timeStart;
+  const bool onlyFiles = std::none_of(selection.begin(), selection.end(),
+                                      [](const FolderEntry& entry) { return entry.isFolder; });
+  ShowSummary(
+      FolderSummaryText(UploadStats, seconds) + linkLine,
+      onlyFiles ? UploaderConfig.FileFinishDelayTime : UploaderConfig.FolderFinishDelayTime);
+  CloseConnection();
+}
+
+// Each selected folder counts as the folder upload counts its tree, itself included; each
+// file, and each path that cannot be read, as one file.
+void CUploaderDlg::CountSelection(const std::vector<FolderEntry>& selection) {
+  StartCounting();
+  UploadStats.nFolders = 0;  // no top folder but the selected ones
+  for (const FolderEntry& entry : selection) CountFolderEntry(entry);
+  ShowCountsAndSetBars();
+}
+
+// Returns the web links of the selected files that arrived, in order. Files inside selected
+// folders get none, as a folder upload gives none.
+std::vector<std::string> CUploaderDlg::UploadSelection(const std::vector<FolderEntry>& selection) {
+  const ServerEntry& server = UploaderConfig.servers[0];
+  std::vector<std::string> links;
+  for (const FolderEntry& entry : selection) {
+    const int arrivedBefore = UploadStats.nSucceeded;
+    UploadSelectedEntry(entry);
+    if (!entry.isFolder && UploadStats.nSucceeded > arrivedBefore) {
+      links.push_back(FileLink(server.HTTPAddr, server.DefaultDirectory, entry.name));
+    }
+  }
+  return links;
+}
+
+// A folder that can be reached is recreated in the default directory as the folder upload
+// recreates its top folder, and the upload then goes back to the default directory's absolute
+// path. Should the server refuse the way back, the paths after it are listed rather than
+// stored elsewhere. Everything else, and everything after the user stopped the upload, goes
+// as the folder upload sends (or lists) a folder's entries.
+void CUploaderDlg::UploadSelectedEntry(const FolderEntry& entry) {
+  if (!entry.isFolder || m_bStopRequested || !IsInRemoteFolder()) {
+    UploadFolderEntry(entry);
+    return;
+  }
+  const std::string defaultFolder = m_strRemoteFolder;
+  EnterTopFolder(entry.path);
+  UploadFolderTree(entry.path);
+  m_strRemoteFolder = defaultFolder;
+  if (!m_pFtpConnection->SetCurrentDirectory(defaultFolder)) m_strRemoteFolder.clear();
+}
