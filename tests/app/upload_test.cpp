@@ -797,4 +797,21 @@ TEST_F(SelectionUploadTest, HomeFolderInTheSelectionRefusesTheWholeRun) {
   EXPECT_FALSE(m_server->Exists("pub/a.txt"));
 }
 
+// A stop in a selection ends the file under way and lists every path after it.
+TEST_F(SelectionUploadTest, AStopListsEveryPathAfterTheFileUnderWay) {
+  const std::string big = MakeFile("big.bin", std::string(4 << 20, 'b'));
+  const std::string tree = MakeTree();
+  StartServer({FtpServer::Kind::kPyftpdlib, "slow", 256 * 1024});
+  Configure();
+  g_uploadPaths = {big, tree};
+  UploadStoppedBy(big + " " + tree, [&] { QTest::keyClick(&Dialog(), Qt::Key_Escape); });
+  EXPECT_FALSE(m_server->Exists("pub/big.bin"));
+  EXPECT_FALSE(m_server->Exists("pub/树 根"));
+  EXPECT_TRUE(IsListOf(g_strErrorList, {StoppedEntry("big.bin"), StoppedEntry("a.bin"),
+                                        StoppedEntry(".hidden")}))
+      << g_strErrorList;
+  EXPECT_EQ(Clipboard(), "before");
+  EXPECT_TRUE(ErrorListOffered());
+}
+
 }  // namespace
