@@ -63,6 +63,7 @@ run_in_private_network() {
 # so that make_read_only can mount there without touching the machine's mounts.
 run_in_private_mounts() {
   [ "$(id -u)" -ne 0 ] || [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && return 0
+  unshare --mount true 2>/dev/null || skip "no mount namespace here"
   E2E_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
 }
 
