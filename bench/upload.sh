@@ -4,13 +4,17 @@
 # vsftpd on 127.0.0.1:21 in a private network namespace, everything on /dev/shm. The peers
 # take turns (the order flips every round) after one uncounted warm-up round; then each
 # upload runs once more against a server that logs every command, to count them.
-#   bench/upload.sh [BUILD-DIR] [RUNS]      defaults: build-release, 11
+#   bench/upload.sh [BUILD-DIR] [RUNS] [tls]      defaults: build-release, 11, plain FTP
+# With "tls", vsftpd offers TLS with a certificate of a private CA made here (SSL_CERT_FILE
+# for the probe, --cacert for curl, which then runs with --ssl-reqd), and only the file is
+# compared.
 # The build needs the target quillark_upload_probe; runs as root (a network namespace).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build-release}")
 runs=${2:-11}
+mode=${3:-plain}
 probe=$build/bench/quillark_upload_probe
 [ -x "$probe" ] || { echo "upload.sh: no $probe; build it first" >&2; exit 1; }
 for tool in curl lftp vsftpd /usr/bin/python3; do
@@ -20,7 +24,7 @@ done
 # Port 21 on a loopback of our own: run again inside a private network namespace.
 if [ "${QUILLARK_UPLOAD_BENCH_NETNS:-}" != 1 ]; then
   export QUILLARK_UPLOAD_BENCH_NETNS=1
-  exec "$here/../tests/support/in_netns.sh" "$BASH" "$0" "$build" "$runs"
+  exec "$here/../tests/support/in_netns.sh" "$BASH" "$0" "$build" "$runs" "$mode"
 fi
 
 work=$(mktemp -d /dev/shm/quillark-upload.XXXXXX)
@@ -58,12 +62,31 @@ for d in $(seq -w 1 "$folders"); do
     split -b "$file_bytes" -d -a 2 --additional-suffix=.bin - "$tree/d$d/f"
 done
 
+# TLS: a private CA and a server certificate for 127.0.0.1 it signs.
+tls_server=()
+curl_tls=()
+if [ "$mode" = tls ]; then
+  tls=$work/tls
+  mkdir -p "$tls"
+  ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  openssl req -x509 "${ec[@]}" -days 2 -subj /CN=bench-ca -keyout "$tls/ca.key" \
+    -out "$tls/ca.pem" 2>/dev/null
+  openssl req "${ec[@]}" -subj /CN=127.0.0.1 -keyout "$tls/server.key" -out "$tls/server.csr" \
+    2>/dev/null
+  echo "subjectAltName=IP:127.0.0.1" >"$tls/ext"
+  openssl x509 -req -days 2 -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" \
+    -CAcreateserial -extfile "$tls/ext" -out "$tls/server.pem" 2>/dev/null
+  tls_server=(--tls-cert "$tls/server.pem" --tls-key "$tls/server.key")
+  curl_tls=(--ssl-reqd --cacert "$tls/ca.pem")
+  export SSL_CERT_FILE=$tls/ca.pem
+fi
+
 root=$work/server/root  # the anonymous login folder; uploads go to pub/
 start_server() {  # extra arguments of ftp_server.py
   rm -rf "$work/server"
   mkdir -p "$root"
   /usr/bin/python3 "$here/../tests/support/ftp_server.py" --server vsftpd --root "$root" \
-    --ready-file "$work/server/ready" "$@" &
+    --ready-file "$work/server/ready" "${tls_server[@]}" "$@" &
   server=$!
   for _ in $(seq 200); do
     [ -e "$work/server/ready" ] && return 0
@@ -78,7 +101,8 @@ start_server() {  # extra arguments of ftp_server.py
 # clock before the connection opens and after the mirror ends.
 quillark_file() { "$probe" file "$big" | sed -n 's/^seconds //p'; }
 curl_file() {
-  curl -sS --user anonymous: -T "$big" ftp://127.0.0.1/pub/ -w '%{time_total}\n' -o /dev/null
+  curl -sS "${curl_tls[@]}" --user anonymous: -T "$big" ftp://127.0.0.1/pub/ \
+    -w '%{time_total}\n' -o /dev/null
 }
 quillark_tree() { "$probe" folder "$tree" | sed -n 's/^seconds //p'; }
 # One connection, one transfer at a time; no permissions (SITE CHMOD) or times (SITE UTIME)
@@ -155,7 +179,7 @@ echo "vsftpd $(dpkg-query -W -f '${Version}' vsftpd), curl $(curl --version | aw
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 start_server
 compare quillark_file curl_file
-compare quillark_tree lftp_tree
+[ "$mode" = tls ] || compare quillark_tree lftp_tree
 stop_server
 
 # The commands each upload sends, from vsftpd's protocol log: the verbs with their counts
@@ -179,21 +203,24 @@ echo "commands received by vsftpd"
 for name in quillark_file curl_file; do
   printf '  %-14s %s\n' "$name" "$(count_commands "$name")"
 done
-for name in quillark_tree lftp_tree; do
-  printf '  %-14s %s\n' "$name" "$(count_commands "$name" "$files")"
-done
+if [ "$mode" != tls ]; then
+  for name in quillark_tree lftp_tree; do
+    printf '  %-14s %s\n' "$name" "$(count_commands "$name" "$files")"
+  done
+fi
 stop_server
 
 echo
 echo "medians of $runs rounds"
 qf=$(series quillark_file | median)
 cf=$(series curl_file | median)
-qt=$(series quillark_tree | median)
-lt=$(series lftp_tree | median)
 awk -v q="$qf" -v c="$cf" -v b="$big_bytes" -v r="$(round_ratios curl_file quillark_file)" 'BEGIN {
   printf "  1 GiB file:  quillark %.3f s (%.0f MB/s), curl %.3f s (%.0f MB/s)\n", q, b / q / 1e6,
     c, b / c / 1e6
   printf "               quillark / curl throughput: %.3f of the medians; by round %s\n", c / q, r }'
+[ "$mode" = tls ] && exit 0
+qt=$(series quillark_tree | median)
+lt=$(series lftp_tree | median)
 awk -v q="$qt" -v l="$lt" -v r="$(round_ratios quillark_tree lftp_tree)" 'BEGIN {
   printf "  2,000 files: quillark %.3f s, lftp %.3f s\n", q, l
   printf "               quillark / lftp time: %.3f of the medians; by round %s\n", q / l, r }'

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "platform/ftp_control_watch.h"
 #include "platform/ftp_path.h"
@@ -16,6 +17,7 @@
 #include "platform/ftp_proxy.h"
 #include "platform/ftp_runner.h"
 #include "platform/ftp_source_file.h"
+#include "platform/ftp_tls.h"
 #include "platform/ftp_url.h"
 
 namespace platform {
@@ -229,6 +231,59 @@ std::string CFtpConnection::GetCurrentDirectory() const {
   return detail::JoinRemotePath(m_impl->folder);
 }
 
+namespace {
+
+using ImplPointer = std::unique_ptr<CFtpConnection::Impl>;
+
+// A connection's handles with every option but TLS set, not yet connected.
+ImplPointer NewConnection(const std::string& server, const std::string& user,
+                          const std::string& password, bool passive) {
+  auto impl = std::make_unique<CFtpConnection::Impl>();
+  impl->curl.reset(curl_easy_init());
+  impl->connection.reset(curl_multi_init());
+  if (!impl->curl || !impl->connection) {
+    throw CInternetException(CURLE_OUT_OF_MEMORY, "no client handle");
+  }
+  impl->server = server;
+  impl->Configure(user, password, passive);
+  return impl;
+}
+
+// "host:port" of the server address "ftp://host:port/": the name a key is trusted under.
+std::string TrustName(const std::string& server) {
+  constexpr std::string_view kScheme = "ftp://";
+  return server.substr(kScheme.size(), server.size() - kScheme.size() - 1);
+}
+
+// Shows the user the certificate of a server that could not be verified, read over a
+// connection of its own that carries no credentials of the user's (it logs in as anonymous,
+// if at all). The key the user trusts, or nullopt.
+std::optional<std::string> AskAboutServer(const std::string& server, bool passive,
+                                          const std::string& trustedKey,
+                                          const ServerTrust& trust) {
+  ImplPointer probe = NewConnection(server, {}, {}, passive);
+  detail::UseTlsToReadCertificate(probe->curl.get());
+  probe->LogIn();
+  std::optional<ServerCertificate> certificate = detail::ServerCertificateOf(probe->curl.get());
+  if (!certificate) return std::nullopt;
+  const TrustRequest request{TrustName(server), *certificate, trustedKey,
+                             detail::FingerprintOfPin(trustedKey)};
+  if (!trust.approve(request)) return std::nullopt;
+  return certificate->keyPin;
+}
+
+// Connects and logs in, with TLS checked against `keyPin` when it is not empty.
+ImplPointer LogInWith(const std::string& server, const std::string& user,
+                      const std::string& password, bool passive, const std::string& keyPin,
+                      CURLcode& result) {
+  ImplPointer impl = NewConnection(server, user, password, passive);
+  detail::UseTls(impl->curl.get(), keyPin);
+  result = impl->LogIn();
+  return impl;
+}
+
+}  // namespace
+
 CInternetSession::CInternetSession(std::string agent) : m_agent(std::move(agent)) {}
 
 CInternetSession::~CInternetSession() = default;
@@ -236,7 +291,8 @@ CInternetSession::~CInternetSession() = default;
 std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::string& host,
                                                                    const std::string& user,
                                                                    const std::string& password,
-                                                                   int port, bool passive) {
+                                                                   int port, bool passive,
+                                                                   const ServerTrust& trust) {
   if (!detail::IsSendableText(user) || !detail::IsSendableText(password)) {
     throw CInternetException(CURLE_BAD_FUNCTION_ARGUMENT,
                              "the user name or password holds CR, LF or NUL");
@@ -244,17 +300,17 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
   std::optional<std::string> server = detail::ServerAddress(host, port);
   if (!server) throw CInternetException(CURLE_URL_MALFORMAT, "not a host and port: " + host);
   InitCurlOnce();
-  auto impl = std::make_unique<CFtpConnection::Impl>();
-  impl->curl.reset(curl_easy_init());
-  impl->connection.reset(curl_multi_init());
-  if (!impl->curl || !impl->connection) {
-    throw CInternetException(CURLE_OUT_OF_MEMORY, "no client handle");
+  const std::string trustedKey = trust.trustedKey ? trust.trustedKey(TrustName(*server)) : "";
+  CURLcode result = CURLE_OK;
+  ImplPointer impl = LogInWith(*server, user, password, passive, trustedKey, result);
+  // The credentials never go to an unverified server before the user trusts its key, and
+  // then only to a server holding that key. A failed check never falls back to plain FTP.
+  if (detail::IsUntrustedServer(result) && trust.approve) {
+    if (const auto approved = AskAboutServer(*server, passive, trustedKey, trust)) {
+      impl = LogInWith(*server, user, password, passive, *approved, result);
+    }
   }
-  impl->server = std::move(*server);
-  impl->Configure(user, password, passive);
-  if (const CURLcode result = impl->LogIn(); result != CURLE_OK) {
-    throw CInternetException(result, Describe(result, impl->error));
-  }
+  if (result != CURLE_OK) throw CInternetException(result, Describe(result, impl->error));
   impl->watch.LoggedIn();
   // Every later address is absolute. A server that does not name its login folder (PWD
   // refused) or names it in no Unix form ("C:/ftp") is addressed from its root.

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ftp_trust.h"
+
 namespace platform {
 
 inline constexpr long kConnectTimeoutSeconds = 20;
@@ -94,12 +96,15 @@ class CInternetSession {
   CInternetSession(const CInternetSession&) = delete;
   CInternetSession& operator=(const CInternetSession&) = delete;
 
-  // Connects to `host`:`port`, logs in and returns the open connection. Throws
-  // CInternetException on any failure (name, refusal, login, time-out, bad characters).
+  // Connects to `host`:`port`, over TLS when the server offers it (platform/ftp_tls.h),
+  // logs in and returns the open connection. A server whose certificate cannot be verified
+  // is used only when `trust` holds its key or approves it. Throws CInternetException on
+  // any failure (name, refusal, TLS, untrusted server, login, time-out, bad characters).
   std::unique_ptr<CFtpConnection> GetFtpConnection(const std::string& host,
                                                    const std::string& user,
                                                    const std::string& password, int port = 21,
-                                                   bool passive = true);
+                                                   bool passive = true,
+                                                   const ServerTrust& trust = {});
   void Close();
 
  private:

@@ -90,7 +90,8 @@ int AfxMessageBox(const std::string& text, unsigned type) {
     QPushButton* button = box.addButton(QString::fromUtf8(spec.text), spec.role);
     answers.emplace_back(button, spec.answer);
   }
-  box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+  const std::size_t defaultButton = (type & MB_DEFBUTTON2) != 0 && answers.size() > 1 ? 1 : 0;
+  box.setDefaultButton(static_cast<QPushButton*>(answers[defaultButton].first));
   const std::optional<int> escapeAnswer = EscapeAnswer(buttons);
   KeepOpen keepOpen;
   if (!escapeAnswer) {

@@ -16,6 +16,8 @@ inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+// The second button is the default one (Enter answers No in a Yes/No box).
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
 
 // Answers; IDOK and IDCANCEL are also the command ids of a dialog's OK and Cancel buttons.
 inline constexpr int IDOK = 1;

@@ -8,6 +8,7 @@
 #include "config/config_backup.h"
 #include "config/config_file.h"
 #include "config/config_location.h"
+#include "config/trusted_keys.h"
 #include "platform/desktop_entry.h"
 #include "platform/module_path.h"
 #include "platform/safe_file.h"
@@ -32,6 +33,7 @@ std::string RemovalScriptText(const std::string& executable, const std::string& 
          "rm -f -- " + platform::ShellQuote(executable) + "\n"
          "rm -f -- " + platform::ShellQuote(configFile) + "\n"
          "rm -f -- " + platform::ShellQuote(ConfigBackupPath(configFile)) + "\n"
+         "rm -f -- " + platform::ShellQuote(FolderOf(configFile) + kTrustedKeysFileName) + "\n"
          "rm -f -- " + platform::ShellQuote(script) + "\n"
          "exit\n";
 }
@@ -62,5 +64,6 @@ void RemoveFallbackConfigFiles() {
   const std::string file = folder + "/" + kConfigFileName;
   unlink(file.c_str());
   unlink(ConfigBackupPath(file).c_str());
+  unlink((folder + "/" + kTrustedKeysFileName).c_str());
   rmdir(folder.c_str());
 }

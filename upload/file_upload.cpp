@@ -9,10 +9,13 @@
 #include "app/uploader_app.h"
 #include "app/uploader_dlg.h"
 #include "config/uploader_config.h"
+#include "config/trusted_keys.h"
 #include "platform/clipboard.h"
+#include "platform/message_box.h"
 #include "res/resource.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"
+#include "upload/trust_texts.h"
 #include "upload/upload_texts.h"
 #include "upload/window_service.h"
 
@@ -24,6 +27,25 @@ constexpr int kFtpPort = 21;
 // the last byte is sent, a file below 1 KB included; capped to the bar's range.
 int KilobyteBarValue(long long bytes) {
   return static_cast<int>(std::clamp<long long>((bytes + 1023) / 1024, 0, INT_MAX));
+}
+
+// Servers over TLS that no trusted certificate vouches for: the keys the user trusted, and
+// the question about a new or changed key (No, the safer answer, is the default for a
+// changed one). A trusted key is recorded before the connection goes on.
+platform::ServerTrust AskingTrust() {
+  return {[](const std::string& server) { return TrustedKey(TrustedKeysPath(), server); },
+          [](const platform::TrustRequest& request) {
+            const bool changed = !request.trustedKey.empty();
+            const int answer =
+                changed ? platform::AfxMessageBox(ChangedKeyQuestion(request),
+                                                  platform::MB_YESNO | platform::MB_ICONWARNING |
+                                                      platform::MB_DEFBUTTON2)
+                        : platform::AfxMessageBox(TrustServerQuestion(request),
+                                                  platform::MB_YESNO | platform::MB_ICONQUESTION);
+            if (answer != platform::IDYES) return false;
+            TrustKey(TrustedKeysPath(), request.server, request.certificate.keyPin);
+            return true;
+          }};
 }
 
 }  // namespace
@@ -38,7 +60,8 @@ bool CUploaderDlg::OpenConnection() {
   m_bConnectRaised = false;
   try {
     m_pFtpConnection = m_session.GetFtpConnection(server.FTPServerAddr, server.UserName,
-                                                  server.Password, kFtpPort, true);
+                                                  server.Password, kFtpPort, true,
+                                                  AskingTrust());
   } catch (const platform::CInternetException&) {
     SetStatusText(ConnectFailedText());
     m_pFtpConnection.reset();

@@ -23,7 +23,9 @@
 #include "tests/support/ftp_server.h"
 #include "tests/support/nested_folders.h"
 #include "tests/support/permissions_apply.h"
+#include "tests/support/tls_certificates.h"
 #include "ui/error_list_dlg.h"
+#include "upload/trust_texts.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"
 
@@ -167,6 +169,59 @@ TEST_F(UploadTest, SingleFileArrivesWholeAndItsLinkIsOnTheClipboard) {
     EXPECT_EQ(Clipboard(), std::string("http://www.test/pub/") + c.link);
     EXPECT_TRUE(CountdownRunning());
   }
+}
+
+// --- Servers over TLS ---
+
+// A folder tree reaches a server of a private CA named by SSL_CERT_FILE without a question.
+TEST_F(UploadTest, FolderReachesAServerOfAPrivateCaWithoutAQuestion) {
+  TlsCertificates certificates;
+  const TlsFiles files = certificates.SignedByCa("server");
+  setenv("SSL_CERT_FILE", certificates.CaFile().c_str(), 1);
+  StartServer({.kind = FtpServer::Kind::kVsftpd, .tlsCert = files.cert, .tlsKey = files.key,
+               .tlsRequired = true});
+  Configure();
+  MakeFile("tree/sub/x.txt", "x");
+  Upload(m_folder.Path("local/tree"));
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(m_server->Read("pub/tree/sub/x.txt"), "x");
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+// A self-signed server: asked about once, trusted with Yes (the key kept 0600 beside the
+// configuration), then used without a question; another key on the same address is asked
+// about as a changed key, and No ends with the connection failure texts.
+TEST_F(UploadTest, SelfSignedServerIsTrustedOnFirstUseAndAChangedKeyIsAskedAbout) {
+  TlsCertificates certificates;
+  const auto startSelfSigned = [&](const std::string& name) {
+    const TlsFiles files = certificates.SelfSigned(name);
+    m_server.reset();
+    StartServer({.kind = FtpServer::Kind::kVsftpd, .tlsCert = files.cert, .tlsKey = files.key,
+                 .tlsRequired = true});
+    Configure();
+  };
+  startSelfSigned("first");
+  m_boxAnswer = platform::IDYES;
+  Upload(MakeFile("a.txt", "a"));
+  EXPECT_EQ(m_server->Read("pub/a.txt"), "a");
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_NE(m_boxes[0].find("127.0.0.1:21"), std::string::npos) << m_boxes[0];
+  EXPECT_NE(m_boxes[0].find("的证书无法验证"), std::string::npos) << m_boxes[0];
+  struct stat info {};
+  ASSERT_EQ(stat(m_folder.Path("TrustedKeys.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  Upload(MakeFile("b.txt", "b"));
+  EXPECT_EQ(m_server->Read("pub/b.txt"), "b");
+  EXPECT_EQ(m_boxes.size(), 1u);
+
+  startSelfSigned("second");
+  m_boxAnswer = platform::IDNO;
+  Upload(MakeFile("c.txt", "c"));
+  EXPECT_FALSE(m_server->Exists("pub/c.txt"));
+  ASSERT_EQ(m_boxes.size(), 2u);
+  EXPECT_NE(m_boxes[1].find("不是以前信任的公钥"), std::string::npos) << m_boxes[1];
+  EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), NoConnectionText());
 }
 
 TEST_F(UploadTest, DelayZeroQuitsAtOnceWithTheLinkInPlace) {

@@ -33,27 +33,30 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The four files of an installed program in `folder`.
+// The five files of an installed program in `folder`.
 struct Installed {
-  std::string exe, config, backup, script;
+  std::string exe, config, backup, keys, script;
   explicit Installed(const std::string& folder)
       : exe(folder + "/quillark"), config(folder + "/VuzeveduRuz.xml"),
-        backup(config + ".bak"), script(folder + "/" + kRemovalScriptName) {
+        backup(config + ".bak"), keys(folder + "/TrustedKeys.txt"),
+        script(folder + "/" + kRemovalScriptName) {
     fs::create_directories(folder);
-    for (const std::string& path : {exe, config, backup}) WriteFile(path, "x");
+    for (const std::string& path : {exe, config, backup, keys}) WriteFile(path, "x");
   }
   bool AnyLeft() const {
-    return fs::exists(exe) || fs::exists(config) || fs::exists(backup) || fs::exists(script);
+    return fs::exists(exe) || fs::exists(config) || fs::exists(backup) || fs::exists(keys) ||
+           fs::exists(script);
   }
 };
 
-TEST(RemovalScript, SevenQuietLines) {
+TEST(RemovalScript, QuietLinesRemovingEveryFileOfTheProgram) {
   EXPECT_EQ(RemovalScriptText("/a/quillark", "/a/VuzeveduRuz.xml", "/a/delete.sh"),
             "exec >/dev/null 2>&1\n"
             "sleep 1\n"
             "rm -f -- '/a/quillark'\n"
             "rm -f -- '/a/VuzeveduRuz.xml'\n"
             "rm -f -- '/a/VuzeveduRuz.xml.bak'\n"
+            "rm -f -- '/a/TrustedKeys.txt'\n"
             "rm -f -- '/a/delete.sh'\n"
             "exit\n");
 }

@@ -20,6 +20,12 @@ struct FtpServerOptions {
   FtpServerKind kind = FtpServerKind::kPyftpdlib;
   std::string fault = "none";  // pyftpdlib only; the faults are listed in ftp_server.py
   long long after = 0;         // the fault's number (bytes, bytes/s, files or CWDs)
+  // vsftpd only: offers TLS with this certificate and key (PEM files) when not empty, and
+  // then also requires it for the login and every data connection when `tlsRequired`.
+  std::string tlsCert = "";
+  std::string tlsKey = "";
+  bool tlsRequired = false;
+  bool protocolLog = false;  // vsftpd only: keeps ProtocolLog()
 };
 
 class FtpServer {
@@ -48,6 +54,8 @@ class FtpServer {
 
   // The command lines the server has received so far, passwords masked (pyftpdlib only).
   std::vector<std::string> Commands() const { return m_dir.Lines("commands.log"); }
+  // vsftpd's own log of commands and replies, when the options asked for it.
+  std::string ProtocolLog() const { return m_dir.Read("protocol.log"); }
 
  private:
   std::vector<std::string> Arguments(const Options& options) const {
@@ -57,6 +65,11 @@ class FtpServer {
                                      "--ready-file",     m_dir.Path("ready")};
     if (m_kind == Kind::kVsftpd) {
       args.insert(args.end(), {"--server", "vsftpd"});
+      if (options.protocolLog) args.insert(args.end(), {"--protocol-log", m_dir.Path("protocol.log")});
+      if (!options.tlsCert.empty()) {
+        args.insert(args.end(), {"--tls-cert", options.tlsCert, "--tls-key", options.tlsKey});
+      }
+      if (options.tlsRequired) args.push_back("--tls-required");
     } else {
       args.insert(args.end(), {"--command-log", m_dir.Path("commands.log"), "--fault",
                                options.fault, "--after", std::to_string(options.after)});

@@ -14,6 +14,9 @@ goes to that file as received (bytes unchanged, passwords masked), one per line
 own format ('... FTP command: Client "127.0.0.1", "STOR a"'); it costs vsftpd a write per
 line, so servers being timed run without it.
 
+With --tls-cert and --tls-key vsftpd offers explicit TLS (AUTH TLS) with that certificate
+and key; --tls-required also refuses a login and data connections without it.
+
 Faults (--fault, pyftpdlib only):
   refuse-stor   every STOR is answered 550
   refuse-mkd    every MKD is answered 550
@@ -59,6 +62,10 @@ def parse_args():
     parser.add_argument("--ready-file", required=True)
     parser.add_argument("--command-log")
     parser.add_argument("--protocol-log", help="vsftpd's log of commands and replies")
+    parser.add_argument("--tls-cert", help="vsftpd offers TLS with this certificate (PEM)")
+    parser.add_argument("--tls-key", help="the certificate's private key (PEM)")
+    parser.add_argument("--tls-required", action="store_true",
+                        help="vsftpd refuses logins and data connections without TLS")
     parser.add_argument("--fault", default="none",
                         choices=["none", "refuse-stor", "refuse-mkd", "stall", "die",
                                  "reset-stor", "close-after-stor", "refuse-cwd", "reset-cwd",
@@ -178,6 +185,21 @@ seccomp_sandbox=NO
 isolate_network=NO
 """
 
+# Explicit TLS, the session of the control connection reused on data connections (vsftpd's
+# default require_ssl_reuse=YES, which clients must satisfy).
+VSFTPD_TLS = """\
+ssl_enable=YES
+rsa_cert_file={cert}
+rsa_private_key_file={key}
+allow_anon_ssl=YES
+"""
+
+# The anonymous user here is the one login: the rule for local logins applied to it.
+VSFTPD_TLS_REQUIRED = """\
+force_anon_logins_ssl=YES
+force_anon_data_ssl=YES
+"""
+
 # vsftpd's own log of every command and reply (its transfer log goes to the same file).
 VSFTPD_PROTOCOL_LOG = """\
 xferlog_enable=YES
@@ -204,6 +226,11 @@ def run_vsftpd(args):
             out.write(VSFTPD_PROTOCOL_LOG.format(log=os.path.abspath(args.protocol_log)))
         else:
             out.write("xferlog_enable=NO\n")
+        if args.tls_cert:
+            out.write(VSFTPD_TLS.format(cert=os.path.abspath(args.tls_cert),
+                                        key=os.path.abspath(args.tls_key)))
+            if args.tls_required:
+                out.write(VSFTPD_TLS_REQUIRED)
     server = subprocess.Popen(["vsftpd", conf])
     # Stopped with SIGTERM or SIGINT, take vsftpd along (the wait below then returns).
     for stop in (signal.SIGTERM, signal.SIGINT):
@@ -240,8 +267,8 @@ def main():
     end_with_parent()
     if args.server == "vsftpd" and (args.fault != "none" or args.command_log):
         sys.exit("ftp_server.py: faults and the command log are pyftpdlib's only")
-    if args.server == "pyftpdlib" and args.protocol_log:
-        sys.exit("ftp_server.py: the protocol log is vsftpd's only")
+    if args.server == "pyftpdlib" and (args.protocol_log or args.tls_cert):
+        sys.exit("ftp_server.py: the protocol log and TLS are vsftpd's only")
     logging.basicConfig(level=logging.WARNING)  # errors only; tests read the command log
     if args.server == "vsftpd":
         run_vsftpd(args)
