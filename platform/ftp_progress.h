@@ -35,7 +35,7 @@ class ProgressRelay {
   static constexpr std::chrono::milliseconds kInterval{100};
   // Long enough for a server that reads to take the last buffered bytes and answer; a server
   // that stalls is then left at once.
-  static constexpr std::chrono::seconds kStopGrace{2};
+  static constexpr std::chrono::seconds kStopGrace{5};
 
   bool StopIsDue(std::chrono::steady_clock::time_point now);
 

@@ -666,6 +666,12 @@ TEST_F(FolderUploadTest, ErrorListShowsTheFailuresUnderTheHeader) {
   EXPECT_FALSE(Item(IDC_ERROR_LIST)->isVisible());
 }
 
+// A server that reads this many bytes a second takes what the sockets hold within the grace
+// a stop gives it, and a file of kLongAtTheSlowPace bytes is still being sent when the user
+// stops it.
+constexpr long long kSlowPace = 4 << 20;
+constexpr long long kLongAtTheSlowPace = 128 << 20;
+
 // "关闭", Esc and the close box stop an upload: the file in flight is cut short and deleted
 // from the server, the files not sent are listed, and the failure summary shows. A file stays
 // the user's to send again: nothing half-written is left where the server allows DELE.
@@ -674,9 +680,9 @@ TEST_F(FolderUploadTest, TheUserStopsAnUploadAndNothingHalfWrittenStays) {
     SCOPED_TRACE(gesture.name);
     m_dialog.reset();
     fs::remove_all(m_folder.Path("local"));
-    MakeFile("站点/big.bin", std::string(4 << 20, 'b'));
+    fs::resize_file(MakeFile("站点/big.bin", ""), kLongAtTheSlowPace);
     MakeFile("站点/子/c.txt", "c");
-    StartServer({FtpServer::Kind::kPyftpdlib, "slow", 256 * 1024});
+    StartServer({FtpServer::Kind::kPyftpdlib, "slow", kSlowPace});
     Configure();
     UploadStoppedBy(m_folder.Path("local/站点"), [&] { gesture.act(*this); });
     EXPECT_FALSE(m_server->Exists(std::string(FtpServer::kWritable) + "/站点/big.bin"));
@@ -854,9 +860,10 @@ TEST_F(SelectionUploadTest, HomeFolderInTheSelectionRefusesTheWholeRun) {
 
 // A stop in a selection ends the file under way and lists every path after it.
 TEST_F(SelectionUploadTest, AStopListsEveryPathAfterTheFileUnderWay) {
-  const std::string big = MakeFile("big.bin", std::string(4 << 20, 'b'));
+  const std::string big = MakeFile("big.bin", "");
+  fs::resize_file(big, kLongAtTheSlowPace);
   const std::string tree = MakeTree();
-  StartServer({FtpServer::Kind::kPyftpdlib, "slow", 256 * 1024});
+  StartServer({FtpServer::Kind::kPyftpdlib, "slow", kSlowPace});
   Configure();
   g_uploadPaths = {big, tree};
   UploadStoppedBy(big + " " + tree, [&] { QTest::keyClick(&Dialog(), Qt::Key_Escape); });

@@ -383,13 +383,16 @@ TEST(FtpStall, StalledTransferFailsWithinTheStallLimitAndReportsWhileWaiting) {
 TEST(FtpStop, AStoppedUploadEndsAndWhatItLeftCanBeDeleted) {
   constexpr int kCallsOfAHang = 40;  // the calls come at least once a second while waiting
   platform::SetFtpTimeLimitsForTesting(5, 60, 60);
+  // A server that reads at 4 MiB/s takes what the sockets hold well within the grace, yet
+  // would need half a minute for the whole file.
   const struct {
     const char* fault;
+    long long after;  // bytes per second, or bytes before the stall
     bool keepsConnection;
-  } kCases[] = {{"slow", true}, {"stall", false}};
+  } kCases[] = {{"slow", 4 << 20, true}, {"stall", 256 * 1024, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fault);
-    FtpServer server({.fault = c.fault, .after = 256 * 1024});
+    FtpServer server({.fault = c.fault, .after = c.after});
     TempDir local;
     auto ftp = Connect(server);
     ASSERT_TRUE(ftp->SetCurrentDirectory(FtpServer::kWritable));
@@ -403,8 +406,9 @@ TEST(FtpStop, AStoppedUploadEndsAndWhatItLeftCanBeDeleted) {
       }
     };
     int result = -1;
-    ASSERT_NO_THROW(result = ftp->PutFile(local.Write("big", RandomBytes(16 << 20)), "big",
-                                          stopOnceBytesMove));
+    const std::string big = local.Write("big", "");
+    std::filesystem::resize_file(big, 128 << 20);
+    ASSERT_NO_THROW(result = ftp->PutFile(big, "big", stopOnceBytesMove));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ftp->LastLocalError(), 0) << "a stop is no failure of the local file";
     EXPECT_EQ(ftp->IsOpen(), c.keepsConnection);
