@@ -99,14 +99,10 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsRefusedFolder(const std::string& path) {
-  return IsFolder(path) && IsHomeOrAbove(path);
-}
-
 }  // namespace
 
-// The whole upload runs inside this handler; the window keeps painting, but nothing the user
-// does reaches it until the upload has ended. A path that names nothing takes the file branch
+// The whole upload runs inside this handler; the window keeps painting, and of the user's
+// input only a request to stop reaches it (OnBusyCancel) until the upload has ended. A path that names nothing takes the file branch
 // and ends in its failure text; several paths go together in one selection upload. The home
 // folder and the folders above it are refused before any connection, and with them the whole
 // selection that holds one: they come from a mis-click on a folder's background far more
@@ -118,7 +114,7 @@ void CUploaderDlg::StartUpload() {
   platform::SetExitCode(kExitUploadFailed);
   m_bStopRequested = false;
   const std::vector<std::string> paths = several ? g_uploadPaths : std::vector{g_strUploadPath};
-  const auto refused = std::find_if(paths.begin(), paths.end(), IsRefusedFolder);
+  const auto refused = std::find_if(paths.begin(), paths.end(), IsHomeOrAbove);
   if (refused != paths.end()) {
     const std::string refusal = HomeFolderRefusedText(*refused);
     SetStatusText(refusal);

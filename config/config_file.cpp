@@ -135,13 +135,11 @@ bool SaveConfiguration(std::string* reason) {
     if (reason != nullptr) *reason = *g_refusal;
     return false;
   }
-  const std::string path = ConfigFilePath();
-  errno = 0;
-  if (ConfigFolder() != ProgramFolder() && !platform::MakeFolders(ConfigFolder())) {
-    if (reason != nullptr) *reason = std::strerror(errno != 0 ? errno : EIO);
+  if (!MakeConfigFolder()) {
+    if (reason != nullptr) *reason = std::strerror(errno);
     return false;
   }
-  return SaveConfigurationTo(path, reason);
+  return SaveConfigurationTo(ConfigFilePath(), reason);
 }
 
 void RefuseConfigSaves(const std::string& reason) {

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 #include "platform/module_path.h"
+#include "platform/safe_file.h"
 #include "platform/xdg_dirs.h"
 
 namespace {
@@ -58,6 +60,14 @@ std::string ConfigFolder() {
   if (!program.empty() && access(program.c_str(), W_OK | X_OK) == 0) return program;
   const std::string fallback = FallbackConfigFolder();
   return fallback.empty() ? program : fallback;
+}
+
+bool MakeConfigFolder() {
+  errno = 0;
+  const std::string folder = ConfigFolder();
+  if (folder == ProgramFolder() || platform::MakeFolders(folder)) return true;
+  if (errno == 0) errno = EIO;
+  return false;
 }
 
 bool LeadsOutsideFolder(const std::string& path, const std::string& folder, std::string* target) {

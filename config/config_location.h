@@ -8,6 +8,9 @@
 // The executable's folder when this user may create files in it, else FallbackConfigFolder();
 // no trailing "/".
 std::string ConfigFolder();
+// Creates the configuration folder when it is the fallback one (the program's folder is
+// there already). False, with errno set, when it cannot be made.
+bool MakeConfigFolder();
 // $XDG_CONFIG_HOME/quillark; "" without a home.
 std::string FallbackConfigFolder();
 // The executable's folder, no trailing "/"; "" when the executable's path cannot be read.

@@ -48,8 +48,6 @@ bool TrustKey(const std::string& path, const std::string& server, const std::str
     if (!line.empty() && !LineOf(line, server, pin)) kept += line + "\n";
   }
   kept += server + " " + keyPin + "\n";
-  if (ConfigFolder() != ProgramFolder() && path == TrustedKeysPath()) {
-    platform::MakeFolders(ConfigFolder());
-  }
+  if (path == TrustedKeysPath()) MakeConfigFolder();
   return platform::WriteFileAtomically(path, kept, kMode);
 }

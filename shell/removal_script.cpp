@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "config/config_backup.h"
 #include "config/config_file.h"
@@ -20,6 +22,11 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+// The files of the configuration beside `configFile`: the file, its backup, the trusted keys.
+std::vector<std::string> ConfigFilesOf(const std::string& configFile) {
+  return {configFile, ConfigBackupPath(configFile), FolderOf(configFile) + kTrustedKeysFileName};
+}
+
 int ErrorOr(int fallback) {
   return errno != 0 ? errno : fallback;
 }
@@ -28,14 +35,12 @@ int ErrorOr(int fallback) {
 
 std::string RemovalScriptText(const std::string& executable, const std::string& configFile,
                               const std::string& script) {
-  return "exec >/dev/null 2>&1\n"
-         "sleep 1\n"
-         "rm -f -- " + platform::ShellQuote(executable) + "\n"
-         "rm -f -- " + platform::ShellQuote(configFile) + "\n"
-         "rm -f -- " + platform::ShellQuote(ConfigBackupPath(configFile)) + "\n"
-         "rm -f -- " + platform::ShellQuote(FolderOf(configFile) + kTrustedKeysFileName) + "\n"
-         "rm -f -- " + platform::ShellQuote(script) + "\n"
-         "exit\n";
+  std::vector<std::string> files = {executable};
+  for (const std::string& file : ConfigFilesOf(configFile)) files.push_back(file);
+  files.push_back(script);  // last: the script runs from its open file
+  std::string text = "exec >/dev/null 2>&1\nsleep 1\n";
+  for (const std::string& file : files) text += "rm -f -- " + platform::ShellQuote(file) + "\n";
+  return text + "exit\n";
 }
 
 int ProgramRemovalError() {
@@ -61,9 +66,8 @@ bool StartRemovalScript(int* error) {
 void RemoveFallbackConfigFiles() {
   const std::string folder = FallbackConfigFolder();
   if (folder.empty()) return;
-  const std::string file = folder + "/" + kConfigFileName;
-  unlink(file.c_str());
-  unlink(ConfigBackupPath(file).c_str());
-  unlink((folder + "/" + kTrustedKeysFileName).c_str());
+  for (const std::string& file : ConfigFilesOf(folder + "/" + kConfigFileName)) {
+    unlink(file.c_str());
+  }
   rmdir(folder.c_str());
 }
