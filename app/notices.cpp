@@ -27,6 +27,7 @@ std::string FormerConfigMessage(const FormerConfigCheck& check, const std::strin
       return FormatText(kConfigLinkOutside, {check.target.empty() ? path
                                                                  : path + platform::Utf8ToActive(" → ") + check.target});
     case FormerConfig::kAbsent:
+    case FormerConfig::kSame:
     case FormerConfig::kKept:
       break;
   }

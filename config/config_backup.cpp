@@ -8,7 +8,9 @@
 
 #include <cerrno>
 
+#include "config/config_file.h"
 #include "config/config_location.h"
+#include "config/uploader_config.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -39,6 +41,16 @@ int ReadRegularFile(const std::string& path, std::string& bytes) {
   return error;
 }
 
+// True when the file loads as exactly the record: copies started at the same moment may both
+// take the first start, and the later one then finds the earlier one's defaults, which lose
+// nothing when the same defaults replace them.
+bool HoldsTheRecord(const std::string& path) {
+  const UploaderConfigRecord record = UploaderConfig;
+  const bool same = IsConfigUsable(LoadConfigurationFrom(path)) && UploaderConfig == record;
+  UploaderConfig = record;
+  return same;
+}
+
 }  // namespace
 
 std::string ConfigBackupPath(const std::string& path) {
@@ -55,6 +67,10 @@ FormerConfigCheck KeepFormerConfig(const std::string& path, const std::string& f
   const int error = ReadRegularFile(path, bytes);
   if (error == ENOENT) return check;
   if (error != 0) return Failed(FormerConfig::kUnreadable, error);
+  if (HoldsTheRecord(path)) {
+    check.state = FormerConfig::kSame;
+    return check;
+  }
   errno = 0;
   if (!platform::WriteFileAtomically(ConfigBackupPath(path), bytes, 0600)) {
     return Failed(FormerConfig::kNotKept, errno);

@@ -7,6 +7,7 @@
 
 enum class FormerConfig {
   kAbsent,        // no file: nothing to keep
+  kSame,          // it holds the record's values already (another copy's first start)
   kKept,          // copied to the backup; the defaults may replace it
   kUnreadable,    // it exists but cannot be read (error): leave it as it is
   kNotKept,       // it was read, but the backup could not be written (error): leave it
@@ -22,6 +23,6 @@ struct FormerConfigCheck {
 // The backup of `path`: the same name with ".bak" added.
 std::string ConfigBackupPath(const std::string& path);
 
-// Keeps the file at `path` (in `folder`) before the defaults replace it; the backup is
-// written with mode 0600, since the file holds a password.
+// Keeps the file at `path` (in `folder`) before the defaults, already in UploaderConfig,
+// replace it; the backup is written with mode 0600, since the file holds a password.
 FormerConfigCheck KeepFormerConfig(const std::string& path, const std::string& folder);

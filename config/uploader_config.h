@@ -13,6 +13,7 @@ struct ServerEntry {
   std::string Password;          // held and stored in clear text
   std::string DefaultDirectory;  // remote base directory, "/" separated; "" the login one
   std::string HTTPAddr;          // host of the web links of uploaded files
+  bool operator==(const ServerEntry&) const = default;
 };
 
 inline constexpr int kServerSlots = 255;
@@ -22,6 +23,7 @@ struct UploaderConfigRecord {
   int FolderFinishDelayTime = 0;  // the same after a folder upload
   int ServerNum = 0;              // server entries held in the file, 0 to kServerSlots
   std::array<ServerEntry, kServerSlots> servers;  // only entry 0 is used
+  bool operator==(const UploaderConfigRecord&) const = default;
 };
 
 // The record, and whether this start stored the first-run defaults (closing then saves).
