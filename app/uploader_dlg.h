@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QRect>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,7 @@ class CUploaderDlg : public platform::CDialog {
 
   std::unique_ptr<platform::CFtpConnection> m_pFtpConnection;
   platform::CInternetSession m_session;
-  bool m_bConnectRaised = false;              // the last connect threw
+  std::optional<platform::CInternetException> m_connectFailure;  // what the last connect threw
   bool m_bUploading = false;                  // StartUpload runs
   bool m_bStopRequested = false;              // the user asked the upload under way to stop
   std::vector<FolderIdentity> m_walkedFolders;  // the folders being walked, outermost first

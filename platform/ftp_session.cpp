@@ -323,4 +323,11 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
 
 void CInternetSession::Close() {}
 
+ConnectFailure ConnectFailureOf(const CInternetException& failure) {
+  const auto result = static_cast<CURLcode>(failure.m_dwError);
+  if (result == CURLE_PEER_FAILED_VERIFICATION) return ConnectFailure::kUntrustedCertificate;
+  if (result == CURLE_SSL_PINNEDPUBKEYNOTMATCH) return ConnectFailure::kChangedKey;
+  return detail::IsTlsFailure(result) ? ConnectFailure::kTls : ConnectFailure::kOther;
+}
+
 }  // namespace platform

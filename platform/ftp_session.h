@@ -34,8 +34,17 @@ class CInternetException {
   CInternetException(int error, std::string message)
       : m_dwError(error), m_strMessage(std::move(message)) {}
   int m_dwError;              // the client's error number
-  std::string m_strMessage;   // what went wrong, for logs and tests; never shown
+  std::string m_strMessage;   // what went wrong, in the client library's words
 };
+
+// What a connect failure was, as far as the user is told it apart.
+enum class ConnectFailure {
+  kOther,                 // no server, refused login, time-out, ...
+  kTls,                   // the TLS handshake or TLS itself failed
+  kUntrustedCertificate,  // the certificate could not be verified and was not trusted
+  kChangedKey,            // the server's key is not the one trusted before
+};
+ConnectFailure ConnectFailureOf(const CInternetException& failure);
 
 // Called during PutFile with the bytes sent so far and the file's size, at least once a
 // second while a transfer or a reply is pending (also when nothing moves).

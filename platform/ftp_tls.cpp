@@ -7,7 +7,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -140,6 +142,17 @@ std::string FingerprintOfPin(const std::string& keyPin) {
 
 bool IsUntrustedServer(CURLcode result) {
   return result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
+bool IsTlsFailure(CURLcode result) {
+  static constexpr CURLcode kTlsFailures[] = {
+      CURLE_SSL_CONNECT_ERROR,  CURLE_USE_SSL_FAILED,      CURLE_SSL_CERTPROBLEM,
+      CURLE_SSL_CIPHER,         CURLE_SSL_CACERT_BADFILE,  CURLE_SSL_SHUTDOWN_FAILED,
+      CURLE_SSL_CRL_BADFILE,    CURLE_SSL_ISSUER_ERROR,    CURLE_SSL_ENGINE_NOTFOUND,
+      CURLE_SSL_ENGINE_SETFAILED, CURLE_SSL_ENGINE_INITFAILED, CURLE_SSL_CLIENTCERT,
+  };
+  return std::find(std::begin(kTlsFailures), std::end(kTlsFailures), result) !=
+         std::end(kTlsFailures);
 }
 
 }  // namespace platform::detail

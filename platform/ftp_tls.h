@@ -37,5 +37,9 @@ std::string FingerprintOfPin(const std::string& keyPin);
 // could not be verified, or the key is not the pinned one.
 bool IsUntrustedServer(CURLcode result);
 
+// True for the connect failures of TLS itself: the handshake, a server without TLS where it
+// is required, the trusted certificates that cannot be read, and the like.
+bool IsTlsFailure(CURLcode result);
+
 }  // namespace detail
 }  // namespace platform

@@ -57,15 +57,15 @@ void CUploaderDlg::SetStatusText(const std::string& text) {
 
 bool CUploaderDlg::OpenConnection() {
   const ServerEntry& server = UploaderConfig.servers[0];
-  m_bConnectRaised = false;
+  m_connectFailure.reset();
   try {
     m_pFtpConnection = m_session.GetFtpConnection(server.FTPServerAddr, server.UserName,
                                                   server.Password, kFtpPort, true,
                                                   AskingTrust());
-  } catch (const platform::CInternetException&) {
+  } catch (const platform::CInternetException& failure) {
     SetStatusText(ConnectFailedText());
     m_pFtpConnection.reset();
-    m_bConnectRaised = true;
+    m_connectFailure = failure;
   }
   if (!m_pFtpConnection) {
     SetStatusText(NoConnectionText());

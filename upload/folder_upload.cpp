@@ -101,7 +101,10 @@ void CUploaderDlg::OpenFolderRoot(const std::string& path) {
 bool CUploaderDlg::ConnectToDefaultDirectory() {
   if (m_bStopRequested) return false;
   if (!OpenConnection()) {
-    if (m_bConnectRaised) AddFailure(ConnectEntry());
+    if (m_connectFailure) {
+      AddFailure(ConnectEntry(platform::ConnectFailureOf(*m_connectFailure),
+                              m_connectFailure->m_strMessage));
+    }
     return false;
   }
   return EnterDefaultDirectory();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/text_template.h"
+#include "upload/trust_texts.h"
 
 namespace {
 
@@ -38,6 +39,17 @@ constexpr NotSentText kNotSentTexts[] = {
     {NotSent::kFolderLink, "跳过链接“%s”：不跟随指向文件夹的链接！"},
     {NotSent::kInsideFileLink, "跳过链接“%s”：所指文件在所选文件夹内，只以原名上传！"},
     {NotSent::kOutsideFileLink, "跳过链接“%s”：所指文件在所选文件夹以外，不上传！"},
+};
+
+// The line a TLS failure adds to the connect entry, by what failed.
+struct ConnectFailureText {
+  platform::ConnectFailure kind;
+  const char* utf8;
+};
+constexpr ConnectFailureText kConnectFailureTexts[] = {
+    {platform::ConnectFailure::kTls, "加密连接（TLS）失败：%s"},
+    {platform::ConnectFailure::kUntrustedCertificate, "服务器的证书无法验证，也未获信任：%s"},
+    {platform::ConnectFailure::kChangedKey, "服务器的公钥不是以前信任的公钥：%s"},
 };
 
 }  // namespace
@@ -100,8 +112,12 @@ std::string FolderFileUploadedText(const std::string& name) {
   return FormatText("文件“%s”上传成功！", {name});
 }
 
-std::string ConnectEntry() {
-  return FormatText("上传文件夹时链接FTP服务器失败\r\n", {});
+std::string ConnectEntry(platform::ConnectFailure kind, const std::string& reason) {
+  const std::string entry = FormatText("上传文件夹时链接FTP服务器失败\r\n", {});
+  for (const ConnectFailureText& text : kConnectFailureTexts) {
+    if (text.kind == kind) return entry + FormatText(text.utf8, {ShownField(reason)}) + "\r\n";
+  }
+  return entry;
 }
 
 std::string CreateFolderFailedText(const std::string& name) {

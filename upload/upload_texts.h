@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/ftp_session.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_stats.h"
 
@@ -28,7 +29,10 @@ std::string CountingText();
 std::string CountedText(const UploadStatsRecord& stats);
 std::string FolderFileUploadingText(const std::string& name);
 std::string FolderFileUploadedText(const std::string& name);
-std::string ConnectEntry();                               // error-list entry
+// Error-list entry of a failed connect; a TLS failure adds what failed, with the client
+// library's reason, on a line of its own.
+std::string ConnectEntry(platform::ConnectFailure kind = platform::ConnectFailure::kOther,
+                         const std::string& reason = {});
 std::string CreateFolderFailedText(const std::string& name);  // status text of the top folder
 std::string CreateFolderEntry(const std::string& name);       // status text and entry
 // Status text and entry; `localError` as for FileFailedText.

@@ -33,8 +33,9 @@ class MainWindowTest : public testing::Test {
  protected:
   MainWindowTest() {
     platform::OverrideModuleFileName(m_folder.Path("quillark"));
-    platform::SetMessageBoxResponder([this](const std::string& text, unsigned) {
+    platform::SetMessageBoxResponder([this](const std::string& text, unsigned type) {
       m_boxes.push_back(platform::ActiveToUtf8(text));
+      m_boxTypes.push_back(type);
       if (m_boxAnswers.empty()) return m_boxAnswer;
       const int answer = m_boxAnswers.front();
       m_boxAnswers.pop_front();
@@ -129,6 +130,7 @@ class MainWindowTest : public testing::Test {
   XdgHome m_home;
   std::unique_ptr<CUploaderDlg> m_dialog;
   std::vector<std::string> m_boxes;  // texts (UTF-8) of the message boxes shown, in order
+  std::vector<unsigned> m_boxTypes;  // their buttons and icons (MB_...), in the same order
   int m_boxAnswer = platform::IDOK;  // the answer to every box ...
   std::deque<int> m_boxAnswers;       // ... unless one is queued here
   QElapsedTimer m_clock;

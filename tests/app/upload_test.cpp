@@ -19,6 +19,7 @@
 
 #include "app/notices.h"
 #include "config/config_file.h"
+#include "config/trusted_keys.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/nested_folders.h"
@@ -222,6 +223,9 @@ TEST_F(UploadTest, SelfSignedServerIsTrustedOnFirstUseAndAChangedKeyIsAskedAbout
   ASSERT_EQ(m_boxes.size(), 2u);
   EXPECT_NE(m_boxes[1].find("不是以前信任的公钥"), std::string::npos) << m_boxes[1];
   EXPECT_EQ(Dialog().GetDlgItemText(IDC_STATUS), NoConnectionText());
+  // Enter answers Yes to the first question and No to the one about a changed key.
+  EXPECT_EQ(m_boxTypes[0], platform::MB_YESNO | platform::MB_ICONQUESTION);
+  EXPECT_EQ(m_boxTypes[1], platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2);
 }
 
 TEST_F(UploadTest, DelayZeroQuitsAtOnceWithTheLinkInPlace) {
@@ -634,6 +638,43 @@ TEST_F(FolderUploadTest, NoConnectionListsEveryFile) {
   EXPECT_EQ(g_strErrorList,
             ConnectEntry() + ConnectionExpiredEntry() + ConnectionExpiredEntry());
   EXPECT_TRUE(ErrorListOffered());
+}
+
+// A connect that fails over TLS lists the connect entry with what failed and the client
+// library's reason on the next line; the files are listed as with no connection.
+TEST_F(FolderUploadTest, TlsFailuresSayWhatFailedInTheErrorList) {
+  TlsCertificates certificates;
+  const TlsFiles first = certificates.SelfSigned("first");
+  const TlsFiles second = certificates.SelfSigned("second");
+  const struct {
+    const char* what;
+    const TlsFiles* served;   // nullptr: a server without TLS
+    const TlsFiles* trusted;  // the key trusted before; nullptr: none
+    const char* line;
+  } kCases[] = {
+      {"self-signed, not trusted", &first, nullptr, "服务器的证书无法验证，也未获信任："},
+      {"another key than the trusted one", &second, &first, "服务器的公钥不是以前信任的公钥："},
+      {"a trusted server now without TLS", nullptr, &first, "加密连接（TLS）失败："},
+  };
+  const std::string tree = MakeTree();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(TrustedKeysPath());
+    if (c.trusted != nullptr) {
+      ASSERT_TRUE(TrustKey(TrustedKeysPath(), "127.0.0.1:21", certificates.KeyPin(*c.trusted)));
+    }
+    m_server.reset();
+    StartServer({.kind = FtpServer::Kind::kVsftpd, .tlsCert = c.served ? c.served->cert : "",
+                 .tlsKey = c.served ? c.served->key : ""});
+    Configure();
+    m_boxAnswer = platform::IDNO;
+    Upload(tree);
+    const std::string list = platform::ActiveToUtf8(g_strErrorList);
+    EXPECT_EQ(list.rfind(std::string("上传文件夹时链接FTP服务器失败\r\n") + c.line, 0), 0u) << list;
+    EXPECT_EQ(Listed(ConnectionExpiredEntry()), 2) << list;
+    EXPECT_EQ(UploadStats.nFailed, 3);
+    EXPECT_FALSE(m_server->Exists("pub/树 根"));
+  }
 }
 
 // The error list opens once, with its header, and the upload-mode buttons come back.

@@ -95,6 +95,21 @@ TEST(FtpTlsVerified, ServerOfAPrivateCaIsUsedOverTlsWithoutAQuestion) {
   }
 }
 
+// The OpenSSL convention's folder form: certificates under their hash names.
+TEST(FtpTlsVerified, PrivateCaIsAlsoFoundThroughAFolderOfCertificates) {
+  TlsCertificates certificates;
+  const TlsFiles files = certificates.SignedByCa("server");
+  const ScopedEnv noCaFile("SSL_CERT_FILE", "");
+  const ScopedEnv caFolder("SSL_CERT_DIR", certificates.CaFolder());
+  FtpServer server({.kind = FtpServer::Kind::kVsftpd, .tlsCert = files.cert,
+                    .tlsKey = files.key, .tlsRequired = true});
+  User user;
+  std::unique_ptr<CFtpConnection> ftp;
+  ASSERT_NO_THROW(ftp = Connect(server, user.Trust()));
+  ExpectUploadWorks(*ftp, server);
+  EXPECT_TRUE(user.asked.empty());
+}
+
 TEST(FtpTlsVerified, ServerNoTrustedCertificateVouchesForIsRefusedWithoutTrustFunctions) {
   TlsCertificates certificates;
   const TlsFiles signedFiles = certificates.SignedByCa("server");
@@ -153,6 +168,29 @@ TEST_F(FtpTlsTrust, YesTrustsTheKeyAndLaterConnectsAskNothing) {
   ASSERT_NO_THROW(ftp = Connect(server, user.Trust()));
   ExpectUploadWorks(*ftp, server, "g");
   EXPECT_EQ(user.asked.size(), 1u);
+}
+
+// The certificate is read over a connection that carries none of the user's credentials (the
+// client library's anonymous login): a server that refuses that login still has its
+// certificate shown, and the user's own login goes on once its key is trusted.
+TEST_F(FtpTlsTrust, CertificateIsShownWhenTheServerRefusesTheReadingLogin) {
+  constexpr const char* kLibraryPassword = "ftp@example.com";
+  m_files = m_certificates.SelfSigned("first");
+  FtpServer server({.kind = FtpServer::Kind::kVsftpd, .tlsCert = m_files.cert,
+                    .tlsKey = m_files.key, .tlsRequired = true,
+                    .refusedAnonymousPassword = kLibraryPassword});
+  const auto connectAs = [&](const std::string& name, const std::string& password, User& user) {
+    return CInternetSession().GetFtpConnection(FtpServer::kHost, name, password, 21, true,
+                                               user.Trust());
+  };
+  User user{.answer = true};
+  std::unique_ptr<CFtpConnection> ftp;
+  ASSERT_NO_THROW(ftp = connectAs("anonymous", "me@home", user));
+  ASSERT_EQ(user.asked.size(), 1u);
+  EXPECT_EQ(user.asked[0].certificate.keyPin, m_certificates.KeyPin(m_files));
+  ExpectUploadWorks(*ftp, server);
+  // The server does refuse the login the certificate was read with.
+  EXPECT_THROW(connectAs("", "", user), CInternetException);
 }
 
 TEST_F(FtpTlsTrust, ChangedKeyIsNeverAcceptedSilently) {

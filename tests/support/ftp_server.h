@@ -26,6 +26,8 @@ struct FtpServerOptions {
   std::string tlsKey = "";
   bool tlsRequired = false;
   bool protocolLog = false;  // vsftpd only: keeps ProtocolLog()
+  // vsftpd only: when not empty, the anonymous login asks for a password and refuses this one.
+  std::string refusedAnonymousPassword = "";
 };
 
 class FtpServer {
@@ -70,6 +72,9 @@ class FtpServer {
         args.insert(args.end(), {"--tls-cert", options.tlsCert, "--tls-key", options.tlsKey});
       }
       if (options.tlsRequired) args.push_back("--tls-required");
+      if (!options.refusedAnonymousPassword.empty()) {
+        args.insert(args.end(), {"--refuse-anonymous-password", options.refusedAnonymousPassword});
+      }
     } else {
       args.insert(args.end(), {"--command-log", m_dir.Path("commands.log"), "--fault",
                                options.fault, "--after", std::to_string(options.after)});

@@ -66,6 +66,9 @@ def parse_args():
     parser.add_argument("--tls-key", help="the certificate's private key (PEM)")
     parser.add_argument("--tls-required", action="store_true",
                         help="vsftpd refuses logins and data connections without TLS")
+    parser.add_argument("--refuse-anonymous-password",
+                        help="vsftpd asks the anonymous user for a password and refuses this "
+                        "one (any other is taken)")
     parser.add_argument("--fault", default="none",
                         choices=["none", "refuse-stor", "refuse-mkd", "stall", "die",
                                  "reset-stor", "close-after-stor", "refuse-cwd", "reset-cwd",
@@ -200,6 +203,12 @@ force_anon_logins_ssl=YES
 force_anon_data_ssl=YES
 """
 
+# An anonymous password refused: vsftpd's list of banned e-mail addresses.
+VSFTPD_REFUSED_PASSWORD = """\
+deny_email_enable=YES
+banned_email_file={passwords}
+"""
+
 # vsftpd's own log of every command and reply (its transfer log goes to the same file).
 VSFTPD_PROTOCOL_LOG = """\
 xferlog_enable=YES
@@ -221,11 +230,19 @@ def run_vsftpd(args):
     shutil.chown(pub, "ftp", "ftp")
     conf = os.path.join(work, "vsftpd.conf")
     with open(conf, "w") as out:
-        out.write(VSFTPD_CONF.format(host=HOST, port=args.port, root=args.root, empty=empty))
+        conf_text = VSFTPD_CONF.format(host=HOST, port=args.port, root=args.root, empty=empty)
+        if args.refuse_anonymous_password:
+            conf_text = conf_text.replace("no_anon_password=YES", "no_anon_password=NO")
+        out.write(conf_text)
         if args.protocol_log:
             out.write(VSFTPD_PROTOCOL_LOG.format(log=os.path.abspath(args.protocol_log)))
         else:
             out.write("xferlog_enable=NO\n")
+        if args.refuse_anonymous_password:
+            passwords = os.path.join(work, "vsftpd-refused-passwords")
+            with open(passwords, "w") as refused:
+                refused.write(args.refuse_anonymous_password + "\n")
+            out.write(VSFTPD_REFUSED_PASSWORD.format(passwords=passwords))
         if args.tls_cert:
             out.write(VSFTPD_TLS.format(cert=os.path.abspath(args.tls_cert),
                                         key=os.path.abspath(args.tls_key)))

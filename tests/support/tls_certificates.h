@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,16 @@ class TlsCertificates {
       m_haveCa = true;
     }
     return m_dir.Path("ca.pem");
+  }
+
+  // A folder holding the CA's certificate under its hash name, for SSL_CERT_DIR.
+  std::string CaFolder() {
+    const std::string folder = m_dir.Path("ca-folder");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(CaFile(), folder + "/ca.pem",
+                               std::filesystem::copy_options::overwrite_existing);
+    Run("rehash " + folder);
+    return folder;
   }
 
   // A certificate for 127.0.0.1 signed by the CA.
