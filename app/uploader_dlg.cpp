@@ -112,7 +112,7 @@ void CUploaderDlg::StartUpload() {
   // The program's exit status tells whether the upload failed; only a success starts the
   // countdown (StartAutoClose), which sets it back.
   platform::SetExitCode(kExitUploadFailed);
-  m_bStopRequested = false;
+  m_upload.Begin();
   const std::vector<std::string> paths = several ? g_uploadPaths : std::vector{g_strUploadPath};
   const auto refused = std::find_if(paths.begin(), paths.end(), IsHomeOrAbove);
   if (refused != paths.end()) {
@@ -137,10 +137,7 @@ void CUploaderDlg::StartUpload() {
 // "关闭", Esc or the close box during an upload: the transfer under way ends (its file is cut
 // short, or abandoned when the server stalls) and the files not yet sent are listed.
 void CUploaderDlg::OnBusyCancel() {
-  if (!m_bUploading || m_bStopRequested) return;
-  m_bStopRequested = true;
-  if (m_pFtpConnection) m_pFtpConnection->Stop();
-  SetDlgItemText(IDC_STATUS, StoppingText());
+  if (m_bUploading) m_upload.Stop();
 }
 
 // "查看错误列表": the buttons of upload mode come back, and the list opens once.

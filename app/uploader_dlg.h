@@ -1,25 +1,23 @@
-// The main dialog: the program's one window. Start-up, the timers and the auto-close
-// countdown live in app/; the configuration mode's layout switch and field handlers in
-// config/config_mode.cpp; the uploads in upload/.
+// The main dialog: the program's one window, in upload mode and configuration mode. Its
+// start-up, timers, countdown, configuration mode and uninstall live in app/; the uploads are
+// the upload engine's (upload/), which shows what it does through this window.
 #pragma once
 
 #include <QIcon>
 #include <QRect>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/data_exchange.h"
 #include "platform/dialog.h"
-#include "platform/ftp_session.h"
-#include "upload/folder_walk.h"
+#include "upload/upload_engine.h"
+#include "upload/upload_view.h"
 
 // The result text shown during the countdown and the seconds left.
 extern std::string g_strFinalMessage;
 extern int g_nCountdown;
 
-class CUploaderDlg : public platform::CDialog {
+class CUploaderDlg : public platform::CDialog, private UploadView {
  public:
   CUploaderDlg();
 
@@ -32,11 +30,9 @@ class CUploaderDlg : public platform::CDialog {
   // Opens or closes the configuration mode (button 2, Esc and the close box).
   void ToggleConfigMode();
 
-  // The uploads (upload/): connecting to server entry 0, one file, one folder tree, several
-  // paths given at once. True when m_pFtpConnection is open.
+  // The uploads, run by the upload engine (upload/): connecting to server entry 0, one file,
+  // one folder tree, several paths given at once, and the folder upload's steps.
   bool OpenConnection();
-  // True when the server took the change into the default directory. Nothing is uploaded when
-  // it did not: the login folder is no place for the files.
   bool EnterDefaultDirectory();
   void CloseConnection();
   void UploadFile();
@@ -72,38 +68,19 @@ class CUploaderDlg : public platform::CDialog {
   void OnShowErrorList();
   void OnAbout();
   void OnBrowse();
-  // "卸载" (shell/uninstall.cpp).
+  // "卸载" (uninstall.cpp).
   void RunUninstall();
 
-  // Upload steps.
-  void SetStatusText(const std::string& text);  // active code page
-  // Sends the one file with both bars following it; returns PutFile's result.
-  int SendFileShowingProgress(const std::string& name, long long sizeBytes);
-  void StartCounting();
-  void ShowCountsAndSetBars();
-  void CountFolderEntry(const FolderEntry& entry);
-  // OpenConnection and EnterDefaultDirectory; false when either failed.
-  bool ConnectToDefaultDirectory();
-  // Creates (or finds) and enters the folder of `path` in the current remote folder; on
-  // failure m_strRemoteFolder is left empty.
-  void EnterTopFolder(const std::string& path);
-  void CountSelection(const std::vector<FolderEntry>& selection);
-  std::vector<std::string> UploadSelection(const std::vector<FolderEntry>& selection);
-  void UploadSelectedEntry(const FolderEntry& entry);
-  // True when files may be sent: the connection is open and in m_strRemoteFolder.
-  bool IsInRemoteFolder() const;
-  void UploadFolderEntry(const FolderEntry& entry);
-  void UploadFolderFile(const FolderEntry& entry);
-  void EnterSubfolder(const FolderEntry& entry);
-  bool EnterRemoteSubfolder(const std::string& name);
-  void ListUnreachableFiles(const std::string& path);
-  void ListUnsentFile(const std::string& name);
-  void ListNotSentEntry(const FolderEntry& entry);
-  void RemovePartialFile(const std::string& name);
-  void ShowFolderSummary(long long seconds);
-  // The error-list button after any failure, else the countdown of `delaySeconds`.
-  void ShowSummary(const std::string& text, int delaySeconds);
-  void ShowUploadProgress(long long sentOfCurrentFile);
+  // What the upload engine shows (UploadView).
+  void ShowStatus(const std::string& text) override;
+  void PutStatus(const std::string& text) override;
+  void SetBarRange(UploadBar bar, int limit) override;
+  void SetBarPos(UploadBar bar, int position) override;
+  void KeepPainting() override;
+  void KeepPaintingFor(int milliseconds) override;
+  void UploadSucceeded(const std::string& text, int delaySeconds) override;
+  void OfferErrorList() override;
+  void SetStatusText(const std::string& text);  // active code page, painted at once
 
   // Configuration mode: filling the fields, the delay check and the field handlers.
   void FillConfigFields();
@@ -132,15 +109,8 @@ class CUploaderDlg : public platform::CDialog {
   void OnWait(int& closeMode, const unsigned& delay, int& delaySetting, platform::CEdit& delayEdit);
   bool IsPlaceholderOrEmpty() const;
 
-  std::unique_ptr<platform::CFtpConnection> m_pFtpConnection;
-  platform::CInternetSession m_session;
-  std::optional<platform::CInternetException> m_connectFailure;  // what the last connect threw
-  bool m_bUploading = false;                  // StartUpload runs
-  bool m_bStopRequested = false;              // the user asked the upload under way to stop
-  std::vector<FolderIdentity> m_walkedFolders;  // the folders being walked, outermost first
-  // The absolute remote path the files of the folder being walked go to; empty when there is
-  // none (its files are listed as failed).
-  std::string m_strRemoteFolder;
+  UploadEngine m_upload{*this};
+  bool m_bUploading = false;  // StartUpload runs
   platform::CProgressCtrl m_progressSize;
   platform::CProgressCtrl m_progressFiles;
   platform::CEdit m_editFolderDelay;

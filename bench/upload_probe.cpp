@@ -1,8 +1,9 @@
-// Times one upload through the main window's own upload steps, on the offscreen platform:
+// Times one upload through the program's upload engine, showing what it does in a window of
+// the same controls as the main window's upload mode (a status text and two bars), on the
+// offscreen platform:
 //   upload_probe file|folder PATH [HOST [USER [PASSWORD [DIRECTORY]]]]
-// defaults: 127.0.0.1, anonymous, no password, "pub". The window is created as at a start
-// without a path (configuration read from a private folder, file-manager entries written to
-// a private home), then the upload runs as the upload timer would run it:
+// defaults: 127.0.0.1, anonymous, no password, "pub". The configuration is written to a
+// private folder (and the home is private too), then the upload runs as the window runs it:
 //   file:   UploadFile (connect, log in, change to DIRECTORY, send, close);
 //   folder: CountFolderTree, OpenFolderRoot, UploadFolderTree, CloseConnection: the folder
 //           upload without the pause that shows the counts and without the summary.
@@ -11,27 +12,28 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "app/uploader_app.h"
-#include "app/uploader_dlg.h"
 #include "config/config_file.h"
 #include "config/uploader_config.h"
 #include "platform/message_box.h"
 #include "platform/module_path.h"
+#include "platform/qt_text.h"
 #include "platform/win_app.h"
-#include "res/resource.h"
+#include "upload/upload_engine.h"
 #include "upload/upload_stats.h"
+#include "upload/upload_view.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Long enough that no countdown ends the program while it is being timed.
-constexpr int kFinishDelaySeconds = 600;
 
 struct Arguments {
   bool folder = false;
@@ -85,30 +87,64 @@ class PrivateFolders {
 void WriteConfiguration(const ServerEntry& server) {
   UploaderConfig = UploaderConfigRecord();
   UploaderConfig.servers[0] = server;
-  UploaderConfig.FileFinishDelayTime = kFinishDelaySeconds;
-  UploaderConfig.FolderFinishDelayTime = kFinishDelaySeconds;
   UploaderConfig.ServerNum = 1;
   SaveConfiguration();
 }
 
-// The steps of CUploaderDlg::StartUpload without the pause and the summary; true when every
-// file arrived. A successful single file starts the countdown; a failed one does not.
-bool RunUpload(CUploaderDlg& dialog, bool folder) {
-  dialog.SetBusy(true);
-  bool succeeded = false;
-  if (folder) {
-    UploadStats = UploadStatsRecord();
-    dialog.CountFolderTree(g_strUploadPath);
-    dialog.OpenFolderRoot(g_strUploadPath);
-    dialog.UploadFolderTree(g_strUploadPath);
-    dialog.CloseConnection();
-    succeeded = UploadStats.nFailed == 0 && UploadStats.nSucceeded == UploadStats.nFiles;
-  } else {
-    dialog.UploadFile();
-    succeeded = dialog.HasTimer(CUploaderDlg::kCountdownTimer);
+// The upload mode's controls, painted as the main window paints them while it uploads.
+class ProbeWindow : public UploadView {
+ public:
+  ProbeWindow() {
+    auto* layout = new QVBoxLayout(&m_window);
+    layout->addWidget(&m_status);
+    layout->addWidget(&m_bytes);
+    layout->addWidget(&m_files);
+    m_window.show();
   }
-  dialog.SetBusy(false);
-  return succeeded;
+  void ShowStatus(const std::string& text) override {
+    PutStatus(text);
+    KeepPainting();
+  }
+  void PutStatus(const std::string& text) override { m_status.setText(platform::ToQString(text)); }
+  void SetBarRange(UploadBar bar, int limit) override {
+    Bar(bar).setRange(0, limit);
+    Bar(bar).setValue(0);
+  }
+  void SetBarPos(UploadBar bar, int position) override { Bar(bar).setValue(position); }
+  void KeepPainting() override { QCoreApplication::processEvents(); }
+  void KeepPaintingFor(int milliseconds) override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+  }
+  void UploadSucceeded(const std::string&, int) override { m_succeeded = true; }
+  void OfferErrorList() override {}
+
+  bool Succeeded() const { return m_succeeded; }
+  std::string Status() const { return platform::FromQString(m_status.text()); }
+
+ private:
+  QProgressBar& Bar(UploadBar bar) { return bar == UploadBar::kBytes ? m_bytes : m_files; }
+
+  QWidget m_window;
+  QLabel m_status{&m_window};
+  QProgressBar m_bytes{&m_window};
+  QProgressBar m_files{&m_window};
+  bool m_succeeded = false;
+};
+
+// The window's upload steps without the pause and the summary; true when every file arrived.
+bool RunUpload(UploadEngine& engine, const ProbeWindow& window, bool folder,
+               const std::string& path) {
+  engine.Begin();
+  if (!folder) {
+    engine.UploadFile(path);
+    return window.Succeeded();
+  }
+  UploadStats = UploadStatsRecord();
+  engine.CountFolderTree(path);
+  engine.OpenFolderRoot(path);
+  engine.UploadFolderTree(path);
+  engine.CloseConnection();
+  return UploadStats.nFailed == 0 && UploadStats.nSucceeded == UploadStats.nFiles;
 }
 
 }  // namespace
@@ -130,18 +166,16 @@ int main(int argc, char** argv) {
     return platform::IDOK;
   });
   WriteConfiguration(args.server);
-  g_strUploadPath.clear();  // no upload timer: the probe runs the upload itself
-  CUploaderDlg dialog;
-  dialog.Create();
-  g_strUploadPath = args.path;
+  ProbeWindow window;
+  UploadEngine engine(window);
 
   const auto start = std::chrono::steady_clock::now();
-  const bool succeeded = RunUpload(dialog, args.folder);
+  const bool succeeded = RunUpload(engine, window, args.folder, args.path);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   std::printf("seconds %.6f\n", elapsed.count());
   if (!succeeded) {
-    std::fprintf(stderr, "upload_probe: the upload failed: %s\n%s\n",
-                 dialog.GetDlgItemText(IDC_STATUS).c_str(), g_strErrorList.c_str());
+    std::fprintf(stderr, "upload_probe: the upload failed: %s\n%s\n", window.Status().c_str(),
+                 g_strErrorList.c_str());
   }
   return succeeded ? 0 : 1;
 }

@@ -1,27 +1,19 @@
-// Connecting to server entry 0 and uploading the one file named on the command line: both
-// progress bars following its bytes, its figures, its web link on the clipboard, and the
-// countdown on success.
+// The upload of one file: both progress bars following its bytes, its figures, its web link
+// on the clipboard, and the countdown on success.
 #include <algorithm>
 #include <climits>
 #include <ctime>
 #include <string>
 
-#include "app/uploader_app.h"
-#include "app/uploader_dlg.h"
 #include "config/uploader_config.h"
-#include "config/trusted_keys.h"
 #include "platform/clipboard.h"
-#include "platform/message_box.h"
-#include "res/resource.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"
-#include "upload/trust_texts.h"
+#include "upload/upload_engine.h"
 #include "upload/upload_texts.h"
 #include "upload/window_service.h"
 
 namespace {
-
-constexpr int kFtpPort = 21;
 
 // The kilobyte bar of one file counts kilobytes rounded up, so that it is full exactly when
 // the last byte is sent, a file below 1 KB included; capped to the bar's range.
@@ -29,98 +21,39 @@ int KilobyteBarValue(long long bytes) {
   return static_cast<int>(std::clamp<long long>((bytes + 1023) / 1024, 0, INT_MAX));
 }
 
-// Servers over TLS that no trusted certificate vouches for: the keys the user trusted, and
-// the question about a new or changed key (No, the safer answer, is the default for a
-// changed one). A trusted key is recorded before the connection goes on.
-platform::ServerTrust AskingTrust() {
-  return {[](const std::string& server) { return TrustedKey(TrustedKeysPath(), server); },
-          [](const platform::TrustRequest& request) {
-            const bool changed = !request.trustedKey.empty();
-            const int answer =
-                changed ? platform::AfxMessageBox(ChangedKeyQuestion(request),
-                                                  platform::MB_YESNO | platform::MB_ICONWARNING |
-                                                      platform::MB_DEFBUTTON2)
-                        : platform::AfxMessageBox(TrustServerQuestion(request),
-                                                  platform::MB_YESNO | platform::MB_ICONQUESTION);
-            if (answer != platform::IDYES) return false;
-            TrustKey(TrustedKeysPath(), request.server, request.certificate.keyPin);
-            return true;
-          }};
-}
-
 }  // namespace
 
-void CUploaderDlg::SetStatusText(const std::string& text) {
-  SetDlgItemText(IDC_STATUS, text);
-  ServiceWindow();
-}
-
-bool CUploaderDlg::OpenConnection() {
-  const ServerEntry& server = UploaderConfig.servers[0];
-  m_connectFailure.reset();
-  try {
-    m_pFtpConnection = m_session.GetFtpConnection(server.FTPServerAddr, server.UserName,
-                                                  server.Password, kFtpPort, true,
-                                                  AskingTrust());
-  } catch (const platform::CInternetException& failure) {
-    SetStatusText(ConnectFailedText());
-    m_pFtpConnection.reset();
-    m_connectFailure = failure;
-  }
-  if (!m_pFtpConnection) {
-    SetStatusText(NoConnectionText());
-    return false;
-  }
-  return true;
-}
-
-bool CUploaderDlg::EnterDefaultDirectory() {
-  return m_pFtpConnection->SetCurrentDirectory(UploaderConfig.servers[0].DefaultDirectory);
-}
-
-// A file the user stopped is not left half on the server, where the connection still allows
-// it (a server that stalled has lost it, and keeps what it got).
-void CUploaderDlg::RemovePartialFile(const std::string& name) {
-  if (m_pFtpConnection && m_pFtpConnection->IsOpen()) m_pFtpConnection->DeleteFile(name);
-}
-
-void CUploaderDlg::CloseConnection() {
-  if (m_pFtpConnection) m_pFtpConnection->Close();
-  m_pFtpConnection.reset();
-}
-
 // Both bars run from empty to full: the kilobytes as they are sent, then the one file.
-int CUploaderDlg::SendFileShowingProgress(const std::string& name, long long sizeBytes) {
-  m_progressSize.SetRange32(0, KilobyteBarValue(sizeBytes));
-  m_progressSize.SetPos(0);
-  m_progressFiles.SetRange32(0, 1);
-  m_progressFiles.SetPos(0);
-  WindowService service(*this);
+int UploadEngine::SendFileShowingProgress(const std::string& path, const std::string& name,
+                                          long long sizeBytes) {
+  m_view.SetBarRange(UploadBar::kBytes, KilobyteBarValue(sizeBytes));
+  m_view.SetBarRange(UploadBar::kFiles, 1);
+  WindowService service(m_view);
   const int result =
-      m_pFtpConnection->PutFile(g_strUploadPath, name, [this, &service](long long sent, long long) {
-        m_progressSize.SetPos(KilobyteBarValue(sent));
+      m_pFtpConnection->PutFile(path, name, [this, &service](long long sent, long long) {
+        m_view.SetBarPos(UploadBar::kBytes, KilobyteBarValue(sent));
         service.Tick();
       });
-  if (result == 1) m_progressFiles.SetPos(1);
+  if (result == 1) m_view.SetBarPos(UploadBar::kFiles, 1);
   return result;
 }
 
-void CUploaderDlg::UploadFile() {
+void UploadEngine::UploadFile(const std::string& path) {
   const ServerEntry& server = UploaderConfig.servers[0];
-  const std::string name = NameOfPath(g_strUploadPath);
-  SetStatusText(FileUploadingText(name));
+  const std::string name = NameOfPath(path);
+  m_view.ShowStatus(FileUploadingText(name));
   if (!OpenConnection()) return;
   if (!EnterDefaultDirectory()) {
-    SetStatusText(FileFailedText(name));
+    m_view.ShowStatus(FileFailedText(name));
     CloseConnection();
     return;
   }
 
   const std::time_t start = std::time(nullptr);
-  const long long size = FileSizeOf(g_strUploadPath);
-  if (SendFileShowingProgress(name, size) != 1) {
+  const long long size = FileSizeOf(path);
+  if (SendFileShowingProgress(path, name, size) != 1) {
     if (m_bStopRequested) RemovePartialFile(name);
-    SetStatusText(FileFailedText(name, m_pFtpConnection->LastLocalError()));
+    m_view.ShowStatus(FileFailedText(name, m_pFtpConnection->LastLocalError()));
     CloseConnection();
     return;
   }
@@ -129,7 +62,7 @@ void CUploaderDlg::UploadFile() {
   const bool copied =
       platform::SetClipboardText(FileLink(server.HTTPAddr, server.DefaultDirectory, name));
   const std::string text = FileUploadedText(name, size, seconds, copied);
-  StartAutoClose(text, UploaderConfig.FileFinishDelayTime);
-  SetStatusText(text);
+  m_view.UploadSucceeded(text, UploaderConfig.FileFinishDelayTime);
+  m_view.ShowStatus(text);
   CloseConnection();
 }

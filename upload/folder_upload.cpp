@@ -12,11 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "app/uploader_app.h"
-#include "app/uploader_dlg.h"
 #include "config/uploader_config.h"
-#include "res/resource.h"
 #include "upload/folder_walk.h"
+#include "upload/upload_engine.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"
 #include "upload/window_service.h"
@@ -25,12 +23,6 @@ namespace {
 
 constexpr int kCountsShownMs = 1500;     // the counts stay readable before the transfer
 constexpr int kFolderRefusedPauseMs = 200;
-
-// Every failure has exactly one entry in the list.
-void AddFailure(const std::string& entry) {
-  ++UploadStats.nFailed;
-  g_strErrorList += entry;
-}
 
 // The connection can still carry a command.
 bool IsOpen(const std::unique_ptr<platform::CFtpConnection>& connection) {
@@ -49,40 +41,38 @@ int BarValue(long long value) {
 
 }  // namespace
 
-void CUploaderDlg::RunFolderUpload() {
+void UploadEngine::RunFolderUpload(const std::string& path) {
   StartCounting();
-  CountFolderTree(g_strUploadPath);
+  CountFolderTree(path);
   ShowCountsAndSetBars();
   m_strRemoteFolder.clear();
-  OpenFolderRoot(g_strUploadPath);
-  UploadFolderTree(g_strUploadPath);
+  OpenFolderRoot(path);
+  UploadFolderTree(path);
   ShowFolderSummary(std::time(nullptr) - UploadStats.timeStart);
   CloseConnection();
 }
 
-void CUploaderDlg::StartCounting() {
+void UploadEngine::StartCounting() {
   UploadStats = UploadStatsRecord();
   g_strErrorList.clear();
-  SetStatusText(CountingText());
+  m_view.ShowStatus(CountingText());
 }
 
 // The bars run over the totals counted; the time is taken just before connecting.
-void CUploaderDlg::ShowCountsAndSetBars() {
-  SetStatusText(CountedText(UploadStats));
-  WaitServicingWindow(kCountsShownMs);
-  m_progressSize.SetRange32(0, BarValue(UploadStats.nTotalBytes / 1024));
-  m_progressSize.SetPos(0);
-  m_progressFiles.SetRange32(0, UploadStats.nFiles);
-  m_progressFiles.SetPos(0);
+void UploadEngine::ShowCountsAndSetBars() {
+  m_view.ShowStatus(CountedText(UploadStats));
+  m_view.KeepPaintingFor(kCountsShownMs);
+  m_view.SetBarRange(UploadBar::kBytes, BarValue(UploadStats.nTotalBytes / 1024));
+  m_view.SetBarRange(UploadBar::kFiles, UploadStats.nFiles);
   UploadStats.timeStart = std::time(nullptr);
 }
 
-void CUploaderDlg::CountFolderTree(const std::string& path) {
+void UploadEngine::CountFolderTree(const std::string& path) {
   VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) { CountFolderEntry(entry); });
 }
 
 // What cannot be read counts as a file that does not arrive.
-void CUploaderDlg::CountFolderEntry(const FolderEntry& entry) {
+void UploadEngine::CountFolderEntry(const FolderEntry& entry) {
   if (entry.isFolder) {
     ++UploadStats.nFolders;
     CountFolderTree(entry.path);
@@ -92,13 +82,13 @@ void CUploaderDlg::CountFolderEntry(const FolderEntry& entry) {
   }
 }
 
-void CUploaderDlg::OpenFolderRoot(const std::string& path) {
+void UploadEngine::OpenFolderRoot(const std::string& path) {
   if (ConnectToDefaultDirectory()) EnterTopFolder(path);
 }
 
 // Nothing goes anywhere when the default directory cannot be entered: the login folder is no
 // place for the files. Nor when the user stopped the upload while the counts were shown.
-bool CUploaderDlg::ConnectToDefaultDirectory() {
+bool UploadEngine::ConnectToDefaultDirectory() {
   if (m_bStopRequested) return false;
   if (!OpenConnection()) {
     if (m_connectFailure) {
@@ -113,16 +103,16 @@ bool CUploaderDlg::ConnectToDefaultDirectory() {
 // A top folder that exists already (or cannot be made) is entered all the same. Only one that
 // cannot be entered either is a failure: its files are then listed, and nothing goes into the
 // folder it was to be made in.
-void CUploaderDlg::EnterTopFolder(const std::string& path) {
+void UploadEngine::EnterTopFolder(const std::string& path) {
   m_strRemoteFolder.clear();
   const std::string name = NameOfPath(path);
-  if (!m_pFtpConnection->CreateDirectory(name)) SetStatusText(CreateFolderFailedText(name));
+  if (!m_pFtpConnection->CreateDirectory(name)) m_view.ShowStatus(CreateFolderFailedText(name));
   if (!EnterRemoteSubfolder(name) && IsOpen(m_pFtpConnection)) {
     AddFailure(CreateFolderEntry(name));
   }
 }
 
-void CUploaderDlg::UploadFolderTree(const std::string& path) {
+void UploadEngine::UploadFolderTree(const std::string& path) {
   VisitFolder(path, m_walkedFolders,
               [this](const FolderEntry& entry) { UploadFolderEntry(entry); });
 }
@@ -130,7 +120,7 @@ void CUploaderDlg::UploadFolderTree(const std::string& path) {
 // What the walk does not send is a failure of its own, with or without a connection. A
 // subfolder is created and entered only from the folder it belongs to; without a connection,
 // or away from that folder, its files are listed.
-void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
+void UploadEngine::UploadFolderEntry(const FolderEntry& entry) {
   if (entry.notSent != NotSent::kNo) {
     ListNotSentEntry(entry);
   } else if (!entry.isFolder) {
@@ -146,12 +136,12 @@ void CUploaderDlg::UploadFolderEntry(const FolderEntry& entry) {
 // that cannot be entered keeps its files out of the wrong folder, each listed as failed. The
 // way back goes to the parent's absolute path: should the server refuse it, the parent's
 // later entries find the connection elsewhere and are listed rather than stored there.
-void CUploaderDlg::EnterSubfolder(const FolderEntry& entry) {
+void UploadEngine::EnterSubfolder(const FolderEntry& entry) {
   if (!m_pFtpConnection->CreateDirectory(entry.name) && IsOpen(m_pFtpConnection)) {
     const std::string text = CreateFolderEntry(entry.name);
-    SetStatusText(text);
+    m_view.ShowStatus(text);
     AddFailure(text);
-    WaitServicingWindow(kFolderRefusedPauseMs);
+    m_view.KeepPaintingFor(kFolderRefusedPauseMs);
   }
   const std::string parent = m_strRemoteFolder;
   if (!EnterRemoteSubfolder(entry.name)) {
@@ -163,19 +153,19 @@ void CUploaderDlg::EnterSubfolder(const FolderEntry& entry) {
   m_pFtpConnection->SetCurrentDirectory(parent);
 }
 
-bool CUploaderDlg::IsInRemoteFolder() const {
+bool UploadEngine::IsInRemoteFolder() const {
   return IsIn(m_pFtpConnection, m_strRemoteFolder);
 }
 
 // Enters `name` in the current remote folder; on success it is the folder files go to.
-bool CUploaderDlg::EnterRemoteSubfolder(const std::string& name) {
+bool UploadEngine::EnterRemoteSubfolder(const std::string& name) {
   // An empty name would leave the connection where it is.
   if (name.empty() || !m_pFtpConnection->SetCurrentDirectory(name)) return false;
   m_strRemoteFolder = m_pFtpConnection->GetCurrentDirectory();
   return true;
 }
 
-void CUploaderDlg::ListUnreachableFiles(const std::string& path) {
+void UploadEngine::ListUnreachableFiles(const std::string& path) {
   VisitFolder(path, m_walkedFolders, [this](const FolderEntry& entry) {
     if (entry.notSent != NotSent::kNo) {
       ListNotSentEntry(entry);
@@ -188,34 +178,34 @@ void CUploaderDlg::ListUnreachableFiles(const std::string& path) {
 }
 
 // An entry the walk does not send (unreadable, a link) is listed with its own reason.
-void CUploaderDlg::ListNotSentEntry(const FolderEntry& entry) {
+void UploadEngine::ListNotSentEntry(const FolderEntry& entry) {
   const std::string text = NotSentEntry(entry.notSent, entry.path, entry.error);
-  SetStatusText(text);
+  m_view.ShowStatus(text);
   AddFailure(text);
 }
 
 // A file that cannot be sent: met after the user stopped the upload, without a connection, or
 // with no folder to go to. Its text is painted at the window's pace, so that the thousands of
 // files left after a stop or a lost connection are listed at once.
-void CUploaderDlg::ListUnsentFile(const std::string& name) {
+void UploadEngine::ListUnsentFile(const std::string& name) {
   const bool open = IsOpen(m_pFtpConnection);
   const std::string entry = m_bStopRequested ? StoppedEntry(name)
                             : open           ? FileFailedEntry(name)
                                              : ConnectionExpiredEntry();
-  SetDlgItemText(IDC_STATUS, m_bStopRequested || open ? entry : ConnectionExpiredText());
+  m_view.PutStatus(m_bStopRequested || open ? entry : ConnectionExpiredText());
   AddFailure(entry);
-  WindowService(*this).Tick();
+  WindowService(m_view).Tick();
 }
 
-void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
+void UploadEngine::UploadFolderFile(const FolderEntry& entry) {
   if (m_bStopRequested || !IsIn(m_pFtpConnection, m_strRemoteFolder)) {
     ListUnsentFile(entry.name);
     return;
   }
   // A file's texts are painted with its progress: painting both texts of every file at once
   // took a third of the time of a folder of small files.
-  WindowService service(*this);
-  SetDlgItemText(IDC_STATUS, FolderFileUploadingText(entry.name));
+  WindowService service(m_view);
+  m_view.PutStatus(FolderFileUploadingText(entry.name));
   service.Tick();
   const int result = m_pFtpConnection->PutFile(
       entry.path, entry.name, [this, &service](long long sent, long long) {
@@ -229,35 +219,23 @@ void CUploaderDlg::UploadFolderFile(const FolderEntry& entry) {
   }
   if (result != 1) {
     const std::string text = FileFailedEntry(entry.name, m_pFtpConnection->LastLocalError());
-    SetStatusText(text);
+    m_view.ShowStatus(text);
     AddFailure(text);
     return;
   }
   ++UploadStats.nSucceeded;
   UploadStats.nUploadedBytes += std::max(FileSizeOf(entry.path), 0LL);
   ShowUploadProgress(0);
-  m_progressFiles.SetPos(UploadStats.nSucceeded);
-  SetDlgItemText(IDC_STATUS, FolderFileUploadedText(entry.name));
+  m_view.SetBarPos(UploadBar::kFiles, UploadStats.nSucceeded);
+  m_view.PutStatus(FolderFileUploadedText(entry.name));
   service.Tick();
 }
 
 // The kilobyte bar follows the bytes of the file being sent, not only finished files.
-void CUploaderDlg::ShowUploadProgress(long long sentOfCurrentFile) {
-  m_progressSize.SetPos(BarValue((UploadStats.nUploadedBytes + sentOfCurrentFile) / 1024));
+void UploadEngine::ShowUploadProgress(long long sentOfCurrentFile) {
+  m_view.SetBarPos(UploadBar::kBytes, BarValue((UploadStats.nUploadedBytes + sentOfCurrentFile) / 1024));
 }
 
-void CUploaderDlg::ShowFolderSummary(long long seconds) {
+void UploadEngine::ShowFolderSummary(long long seconds) {
   ShowSummary(FolderSummaryText(UploadStats, seconds), UploaderConfig.FolderFinishDelayTime);
-}
-
-// Any failure offers the error list in place of the countdown.
-void CUploaderDlg::ShowSummary(const std::string& text, int delaySeconds) {
-  SetStatusText(text);
-  if (UploadStats.nFailed != 0) {
-    ShowDlgItem(IDC_ERROR_LIST, true);
-    ShowDlgItem(IDOK, false);
-    ShowDlgItem(IDCANCEL, false);
-  } else {
-    StartAutoClose(text, delaySeconds);
-  }
 }

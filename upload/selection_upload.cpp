@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/uploader_app.h"
-#include "app/uploader_dlg.h"
 #include "config/uploader_config.h"
 #include "platform/clipboard.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"
+#include "upload/upload_engine.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"
 
@@ -31,9 +30,9 @@ std::string CopyLinks(const std::vector<std::string>& links) {
 
 // A selection of files only closes as a file upload does; one with a folder as a folder
 // upload does.
-void CUploaderDlg::RunSelectionUpload() {
+void UploadEngine::RunSelectionUpload(const std::vector<std::string>& paths) {
   std::vector<FolderEntry> selection;
-  for (const std::string& path : g_uploadPaths) selection.push_back(SelectedEntry(path));
+  for (const std::string& path : paths) selection.push_back(SelectedEntry(path));
   CountSelection(selection);
   m_strRemoteFolder.clear();
   if (ConnectToDefaultDirectory()) m_strRemoteFolder = m_pFtpConnection->GetCurrentDirectory();
@@ -49,7 +48,7 @@ void CUploaderDlg::RunSelectionUpload() {
 
 // Each selected folder counts as the folder upload counts its tree, itself included; each
 // file, and each path that cannot be read, as one file.
-void CUploaderDlg::CountSelection(const std::vector<FolderEntry>& selection) {
+void UploadEngine::CountSelection(const std::vector<FolderEntry>& selection) {
   StartCounting();
   UploadStats.nFolders = 0;  // no top folder but the selected ones
   for (const FolderEntry& entry : selection) CountFolderEntry(entry);
@@ -58,7 +57,7 @@ void CUploaderDlg::CountSelection(const std::vector<FolderEntry>& selection) {
 
 // Returns the web links of the selected files that arrived, in order. Files inside selected
 // folders get none, as a folder upload gives none.
-std::vector<std::string> CUploaderDlg::UploadSelection(const std::vector<FolderEntry>& selection) {
+std::vector<std::string> UploadEngine::UploadSelection(const std::vector<FolderEntry>& selection) {
   const ServerEntry& server = UploaderConfig.servers[0];
   std::vector<std::string> links;
   for (const FolderEntry& entry : selection) {
@@ -76,7 +75,7 @@ std::vector<std::string> CUploaderDlg::UploadSelection(const std::vector<FolderE
 // path. Should the server refuse the way back, the paths after it are listed rather than
 // stored elsewhere. Everything else, and everything after the user stopped the upload, goes
 // as the folder upload sends (or lists) a folder's entries.
-void CUploaderDlg::UploadSelectedEntry(const FolderEntry& entry) {
+void UploadEngine::UploadSelectedEntry(const FolderEntry& entry) {
   if (!entry.isFolder || m_bStopRequested || !IsInRemoteFolder()) {
     UploadFolderEntry(entry);
     return;

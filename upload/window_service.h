@@ -6,18 +6,18 @@
 
 #include <QElapsedTimer>
 
-#include "platform/dialog.h"
+#include "upload/upload_view.h"
 
 class WindowService {
  public:
   static constexpr int kIntervalMs = 40;
 
-  explicit WindowService(platform::CDialog& dialog) : m_dialog(dialog) {}
+  explicit WindowService(UploadView& view) : m_view(view) {}
 
   void Tick() {
     QElapsedTimer& lastRound = LastRound();
     if (lastRound.isValid() && lastRound.elapsed() < kIntervalMs) return;
-    m_dialog.ServiceWindow();
+    m_view.KeepPainting();
     lastRound.start();
   }
 
@@ -28,5 +28,5 @@ class WindowService {
     return clock;
   }
 
-  platform::CDialog& m_dialog;
+  UploadView& m_view;
 };

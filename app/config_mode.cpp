@@ -1,6 +1,6 @@
 // The main dialog's configuration mode: the two layouts, opening and closing the mode, and
 // the field handlers that apply every edit to entry 0 and the delays at once and save the
-// file unless a rule refuses the edit. Built into the program with the dialog class.
+// file unless a rule refuses the edit.
 #include <QRect>
 #include <string>
 

@@ -2,7 +2,7 @@
 // fields are emptied and saved, so the next start is a first start), or the verbs go and a
 // script removes the executable, the configuration file and itself once the program has
 // quit. What cannot be removed is said in a message box, never passed over with the
-// farewell. Built into the program with the dialog class.
+// farewell.
 #include <string>
 
 #include "app/notices.h"
