@@ -55,6 +55,8 @@ void UploadEngine::RunFolderUpload(const std::string& path) {
 void UploadEngine::StartCounting() {
   UploadStats = UploadStatsRecord();
   g_strErrorList.clear();
+  m_errors.Restart();
+  m_arrived.clear();
   m_view.ShowStatus(CountingText());
 }
 
@@ -113,8 +115,19 @@ void UploadEngine::EnterTopFolder(const std::string& path) {
 }
 
 void UploadEngine::UploadFolderTree(const std::string& path) {
+  WalkFolderTree(path);
+  FinishTransfers();
+}
+
+void UploadEngine::WalkFolderTree(const std::string& path) {
   VisitFolder(path, m_walkedFolders,
               [this](const FolderEntry& entry) { UploadFolderEntry(entry); });
+}
+
+// Folder commands wait for the main connection; a lost one is replaced by an extra one that
+// moves to the folder being walked.
+bool UploadEngine::MainConnectionReady() {
+  return m_pool.MainReady(m_strRemoteFolder);
 }
 
 // What the walk does not send is a failure of its own, with or without a connection. A
@@ -125,7 +138,8 @@ void UploadEngine::UploadFolderEntry(const FolderEntry& entry) {
     ListNotSentEntry(entry);
   } else if (!entry.isFolder) {
     UploadFolderFile(entry);
-  } else if (!m_bStopRequested && IsIn(m_pFtpConnection, m_strRemoteFolder)) {
+  } else if (!m_bStopRequested && MainConnectionReady() &&
+             IsIn(m_pFtpConnection, m_strRemoteFolder)) {
     EnterSubfolder(entry);
   } else {
     ListUnreachableFiles(entry.path);
@@ -148,9 +162,9 @@ void UploadEngine::EnterSubfolder(const FolderEntry& entry) {
     ListUnreachableFiles(entry.path);
     return;
   }
-  UploadFolderTree(entry.path);
+  WalkFolderTree(entry.path);
   m_strRemoteFolder = parent;
-  m_pFtpConnection->SetCurrentDirectory(parent);
+  if (MainConnectionReady()) m_pFtpConnection->SetCurrentDirectory(parent);
 }
 
 bool UploadEngine::IsInRemoteFolder() const {
@@ -188,7 +202,7 @@ void UploadEngine::ListNotSentEntry(const FolderEntry& entry) {
 // with no folder to go to. Its text is painted at the window's pace, so that the thousands of
 // files left after a stop or a lost connection are listed at once.
 void UploadEngine::ListUnsentFile(const std::string& name) {
-  const bool open = IsOpen(m_pFtpConnection);
+  const bool open = m_pool.AnyOpen();
   const std::string entry = m_bStopRequested ? StoppedEntry(name)
                             : open           ? FileFailedEntry(name)
                                              : ConnectionExpiredEntry();
@@ -197,43 +211,76 @@ void UploadEngine::ListUnsentFile(const std::string& name) {
   WindowService(m_view).Tick();
 }
 
-void UploadEngine::UploadFolderFile(const FolderEntry& entry) {
-  if (m_bStopRequested || !IsIn(m_pFtpConnection, m_strRemoteFolder)) {
-    ListUnsentFile(entry.name);
-    return;
+// The file goes on the first idle connection, into the folder the walk is in, and ends while
+// the walk goes on (FolderFileEnded). A main connection lost on the way is replaced first.
+std::optional<WalkOrderedList::Place> UploadEngine::UploadFolderFile(const FolderEntry& entry) {
+  if (!m_bStopRequested && !IsOpen(m_pFtpConnection)) MainConnectionReady();
+  platform::CFtpConnection* connection = nullptr;
+  if (!m_bStopRequested && IsIn(m_pFtpConnection, m_strRemoteFolder)) {
+    connection = m_pool.IdleConnection();
   }
+  if (connection == nullptr || m_bStopRequested) {
+    ListUnsentFile(entry.name);
+    return std::nullopt;
+  }
+  const WalkOrderedList::Place place = m_errors.Reserve();
+  m_sending[place] = 0;
   // A file's texts are painted with its progress: painting both texts of every file at once
   // took a third of the time of a folder of small files.
-  WindowService service(m_view);
   m_view.PutStatus(FolderFileUploadingText(entry.name));
-  service.Tick();
-  const int result = m_pFtpConnection->PutFile(
-      entry.path, entry.name, [this, &service](long long sent, long long) {
-        ShowUploadProgress(sent);
-        service.Tick();
+  WindowService(m_view).Tick();
+  const std::string folder = m_strRemoteFolder;
+  connection->BeginPutFile(
+      m_pool.Transfers(), entry.path, folder, entry.name,
+      [this, place](long long sent, long long) {
+        m_sending[place] = sent;
+        ShowUploadProgress();
+        WindowService(m_view).Tick();
+      },
+      [this, entry, place, connection, folder](int result, int localError) {
+        FolderFileEnded(entry, place, connection, folder, result, localError);
       });
-  if (result != 1 && m_bStopRequested) {
-    RemovePartialFile(entry.name);
-    ListUnsentFile(entry.name);
-    return;
-  }
-  if (result != 1) {
-    const std::string text = FileFailedEntry(entry.name, m_pFtpConnection->LastLocalError());
-    m_view.ShowStatus(text);
-    AddFailure(text);
-    return;
-  }
-  ++UploadStats.nSucceeded;
-  UploadStats.nUploadedBytes += std::max(FileSizeOf(entry.path), 0LL);
-  ShowUploadProgress(0);
-  m_view.SetBarPos(UploadBar::kFiles, UploadStats.nSucceeded);
-  m_view.PutStatus(FolderFileUploadedText(entry.name));
-  service.Tick();
+  return place;
 }
 
-// The kilobyte bar follows the bytes of the file being sent, not only finished files.
-void UploadEngine::ShowUploadProgress(long long sentOfCurrentFile) {
-  m_view.SetBarPos(UploadBar::kBytes, BarValue((UploadStats.nUploadedBytes + sentOfCurrentFile) / 1024));
+void UploadEngine::FolderFileEnded(const FolderEntry& entry, WalkOrderedList::Place place,
+                                   platform::CFtpConnection* connection,
+                                   const std::string& folder, int result, int localError) {
+  m_sending.erase(place);
+  if (result == 1) {
+    ++UploadStats.nSucceeded;
+    UploadStats.nUploadedBytes += std::max(FileSizeOf(entry.path), 0LL);
+    m_arrived.insert(place);
+    m_errors.Settle(place, {});
+    ShowUploadProgress();
+    m_view.SetBarPos(UploadBar::kFiles, UploadStats.nSucceeded);
+    m_view.PutStatus(FolderFileUploadedText(entry.name));
+    return;
+  }
+  if (m_bStopRequested) m_partialFiles.push_back({connection, folder, entry.name});
+  const std::string text =
+      m_bStopRequested ? StoppedEntry(entry.name) : FileFailedEntry(entry.name, localError);
+  m_view.PutStatus(text);
+  ++UploadStats.nFailed;
+  m_errors.Settle(place, text);
+}
+
+// A file the user stopped is not left half on the server, where its connection still allows
+// it (a server that stalled has lost it, and keeps what it got).
+void UploadEngine::FinishTransfers() {
+  m_pool.WaitForAll();
+  for (const PartialFile& file : m_partialFiles) {
+    if (!file.connection->IsOpen() || !file.connection->SetCurrentDirectory(file.folder)) continue;
+    file.connection->DeleteFile(file.name);
+  }
+  m_partialFiles.clear();
+}
+
+// The kilobyte bar follows the bytes of the files being sent, not only finished files.
+void UploadEngine::ShowUploadProgress() {
+  long long bytes = UploadStats.nUploadedBytes;
+  for (const auto& [place, sent] : m_sending) bytes += sent;
+  m_view.SetBarPos(UploadBar::kBytes, BarValue(bytes / 1024));
 }
 
 void UploadEngine::ShowFolderSummary(long long seconds) {

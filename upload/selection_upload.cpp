@@ -58,13 +58,22 @@ void UploadEngine::CountSelection(const std::vector<FolderEntry>& selection) {
 // Returns the web links of the selected files that arrived, in order. Files inside selected
 // folders get none, as a folder upload gives none.
 std::vector<std::string> UploadEngine::UploadSelection(const std::vector<FolderEntry>& selection) {
+  std::vector<std::pair<std::string, WalkOrderedList::Place>> sentFiles;
+  for (const FolderEntry& entry : selection) {
+    if (entry.isFolder) {
+      UploadSelectedFolder(entry);
+    } else if (entry.notSent != NotSent::kNo) {
+      ListNotSentEntry(entry);
+    } else if (const auto place = UploadFolderFile(entry)) {
+      sentFiles.emplace_back(entry.name, *place);
+    }
+  }
+  FinishTransfers();
   const ServerEntry& server = UploaderConfig.servers[0];
   std::vector<std::string> links;
-  for (const FolderEntry& entry : selection) {
-    const int arrivedBefore = UploadStats.nSucceeded;
-    UploadSelectedEntry(entry);
-    if (!entry.isFolder && UploadStats.nSucceeded > arrivedBefore) {
-      links.push_back(FileLink(server.HTTPAddr, server.DefaultDirectory, entry.name));
+  for (const auto& [name, place] : sentFiles) {
+    if (m_arrived.contains(place)) {
+      links.push_back(FileLink(server.HTTPAddr, server.DefaultDirectory, name));
     }
   }
   return links;
@@ -73,16 +82,18 @@ std::vector<std::string> UploadEngine::UploadSelection(const std::vector<FolderE
 // A folder that can be reached is recreated in the default directory as the folder upload
 // recreates its top folder, and the upload then goes back to the default directory's absolute
 // path. Should the server refuse the way back, the paths after it are listed rather than
-// stored elsewhere. Everything else, and everything after the user stopped the upload, goes
-// as the folder upload sends (or lists) a folder's entries.
-void UploadEngine::UploadSelectedEntry(const FolderEntry& entry) {
-  if (!entry.isFolder || m_bStopRequested || !IsInRemoteFolder()) {
-    UploadFolderEntry(entry);
+// stored elsewhere. After the user stopped the upload, or without a folder to go to, its
+// files are listed as the folder upload lists a folder's entries.
+void UploadEngine::UploadSelectedFolder(const FolderEntry& entry) {
+  if (m_bStopRequested || !MainConnectionReady() || !IsInRemoteFolder()) {
+    ListUnreachableFiles(entry.path);
     return;
   }
   const std::string defaultFolder = m_strRemoteFolder;
   EnterTopFolder(entry.path);
-  UploadFolderTree(entry.path);
+  WalkFolderTree(entry.path);
   m_strRemoteFolder = defaultFolder;
-  if (!m_pFtpConnection->SetCurrentDirectory(defaultFolder)) m_strRemoteFolder.clear();
+  if (!MainConnectionReady() || !m_pFtpConnection->SetCurrentDirectory(defaultFolder)) {
+    m_strRemoteFolder.clear();
+  }
 }

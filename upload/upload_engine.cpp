@@ -34,7 +34,7 @@ platform::ServerTrust AskingTrust() {
 
 }  // namespace
 
-UploadEngine::UploadEngine(UploadView& view) : m_view(view) {}
+UploadEngine::UploadEngine(UploadView& view) : m_view(view), m_errors(g_strErrorList) {}
 
 void UploadEngine::Begin() {
   m_bStopRequested = false;
@@ -46,6 +46,7 @@ void UploadEngine::Stop() {
   if (m_bStopRequested) return;
   m_bStopRequested = true;
   if (m_pFtpConnection) m_pFtpConnection->Stop();
+  m_pool.Stop();
   m_view.PutStatus(StoppingText());
 }
 
@@ -73,6 +74,8 @@ bool UploadEngine::EnterDefaultDirectory() {
 }
 
 void UploadEngine::CloseConnection() {
+  FinishTransfers();
+  m_pool.CloseExtras();
   if (m_pFtpConnection) m_pFtpConnection->Close();
   m_pFtpConnection.reset();
 }
@@ -83,10 +86,10 @@ void UploadEngine::RemovePartialFile(const std::string& name) {
   if (m_pFtpConnection && m_pFtpConnection->IsOpen()) m_pFtpConnection->DeleteFile(name);
 }
 
-// Every failure has exactly one entry in the list.
+// Every failure has exactly one entry in the list, at its place in the walk.
 void UploadEngine::AddFailure(const std::string& entry) {
   ++UploadStats.nFailed;
-  g_strErrorList += entry;
+  m_errors.Add(entry);
 }
 
 // Any failure offers the error list in place of the countdown.

@@ -25,6 +25,11 @@ class WalkOrderedList {
   void Add(const std::string& entry) { Settle(Reserve(), entry); }
   // True when every place is settled and in the list.
   bool Complete() const { return m_pending.empty(); }
+  // Forgets every place: the next one is the first of a new list.
+  void Restart() {
+    m_pending.clear();
+    m_first = 0;
+  }
 
  private:
   std::string& m_list;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "tests/support/permissions_apply.h"
 #include "tests/support/tls_certificates.h"
 #include "ui/error_list_dlg.h"
+#include "upload/connection_pool.h"
 #include "upload/trust_texts.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"
@@ -350,6 +352,18 @@ class FolderUploadTest : public UploadTest {
     fs::create_directories(m_folder.Path("local/树 根/空"));
     return m_folder.Path("local/树 根");
   }
+  // Three folders of files of many sizes (empty, a few bytes, some MiB), and one on top.
+  std::string MakeWideTree() {
+    constexpr std::size_t kSizes[] = {0, 1, 1000, 4096, 65536, 3 * 1024 * 1024 + 7, 17, 200000};
+    MakeFile("宽/顶.txt", "top");
+    for (int folder = 0; folder < 3; ++folder) {
+      for (int file = 0; file < 8; ++file) {
+        MakeFile("宽/d " + std::to_string(folder) + "/f" + std::to_string(file),
+                 std::string(kSizes[file], static_cast<char>('a' + folder + file)));
+      }
+    }
+    return m_folder.Path("local/宽");
+  }
   bool ErrorListOffered() {
     return Item(IDC_ERROR_LIST)->isVisible() && !Item(IDOK)->isVisible() &&
            !Item(IDCANCEL)->isVisible();
@@ -406,12 +420,14 @@ class FolderUploadTest : public UploadTest {
         {"connection reset on the way back up", "reset-cwd", cwdsBeforeWayBack},
     };
   }
+  // One connection: the faults count the commands of every connection together.
   void StartFaultyServer(const FolderFault& fault) {
     m_server.reset();
-    StartServer({FtpServer::Kind::kPyftpdlib, fault.fault, fault.cwdsBefore});
+    StartServer({.fault = fault.fault, .after = fault.cwdsBefore, .maxConnectionsPerAddress = 1});
     Configure(fault.directory);
   }
-  // Nothing is out of place, there was one login, and each file named arrived or is listed.
+  // Nothing is out of place, there was one login (the server allows no other), and each file
+  // named arrived or is listed.
   void ExpectEachFileStoredOrListed(const std::vector<std::string>& names) {
     EXPECT_EQ(Misplaced(), std::vector<std::string>());
     EXPECT_EQ(Logins(), 1);
@@ -491,7 +507,7 @@ TEST_F(FolderUploadTest, EveryFileIsStoredInItsOwnFolderOrListed) {
 
 TEST_F(FolderUploadTest, ServerGoneMidUploadEndsWithoutAHang) {
   for (int i = 0; i < 6; ++i) MakeFile("树 根/f" + std::to_string(i), "data");
-  StartServer({FtpServer::Kind::kPyftpdlib, "die", 2});
+  StartServer({.fault = "die", .after = 2, .maxConnectionsPerAddress = 1});
   Configure();
   Upload(m_folder.Path("local/树 根"));  // a wait per file left would fail Upload's wait
   EXPECT_EQ(UploadStats.nSucceeded, 2);
@@ -509,7 +525,7 @@ TEST_F(FolderUploadTest, ConnectionLostMidTreeListsEveryRemainingFile) {
   for (const char* fault : {"die", "reset-stor"}) {
     SCOPED_TRACE(fault);
     m_server.reset();
-    StartServer({FtpServer::Kind::kPyftpdlib, fault, 2});
+    StartServer({.fault = fault, .after = 2, .maxConnectionsPerAddress = 1});
     Configure();
     Upload(m_folder.Path("local/树 根"));
     EXPECT_EQ(UploadStats.nSucceeded, 2);
@@ -677,6 +693,131 @@ TEST_F(FolderUploadTest, TlsFailuresSayWhatFailedInTheErrorList) {
   }
 }
 
+// --- Several files at once ---
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the server holds under the writable folder: each path with its bytes ("/" for a folder).
+std::map<std::string, std::string> ServerTree(const FtpServer& server) {
+  std::map<std::string, std::string> tree;
+  const fs::path root = fs::path(server.Root()) / FtpServer::kWritable;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    tree[entry.path().lexically_relative(root).string()] =
+        entry.is_directory() ? "/" : FileBytes(entry.path());
+  }
+  return tree;
+}
+
+// Files go four at a time on four connections (the server holds the first four STORs until
+// all four are under way) and arrive byte for byte, as over one connection.
+TEST_F(FolderUploadTest, FilesGoFourAtATimeAndArriveByteForByte) {
+  const std::string tree = MakeWideTree();
+  StartServer({.maxConnectionsPerAddress = 1});
+  Configure();
+  Upload(tree);
+  const std::map<std::string, std::string> overOne = ServerTree(*m_server);
+  const UploadStatsRecord statsOverOne = UploadStats;
+
+  m_server.reset();
+  StartServer({.holdStors = ConnectionPool::kMaxConnections});
+  Configure(FtpServer::kWritable, 2, 10);
+  Upload(tree);
+  EXPECT_EQ(m_server->MostStorsAtOnce(), ConnectionPool::kMaxConnections);
+  EXPECT_LE(Logins(), ConnectionPool::kMaxConnections);
+  EXPECT_EQ(ServerTree(*m_server), overOne);
+  EXPECT_EQ(overOne.size(), 1u + 1 + 3 + 3 * 8);
+  EXPECT_EQ(UploadStats.nSucceeded, statsOverOne.nSucceeded);
+  EXPECT_EQ(UploadStats.nUploadedBytes, statsOverOne.nUploadedBytes);
+  EXPECT_EQ(UploadStats.nFailed, 0);
+  EXPECT_EQ(g_strErrorList, "");
+  EXPECT_TRUE(CountdownRunning());
+  const auto* files = qobject_cast<QProgressBar*>(Item(IDC_PROGRESS_FILES));
+  EXPECT_EQ(files->value(), files->maximum());
+}
+
+// Failures of every kind, met while other files are under way, make the same error list in
+// the walk's order, the same counts and the same tree on the server as over one connection:
+// local files that cannot be sent, a link the walk lists, and on the second upload the
+// folders that exist already.
+TEST_F(FolderUploadTest, FailuresAreListedAsOverOneConnection) {
+  const std::string tree = MakeWideTree();
+  ASSERT_EQ(mkfifo((tree + "/d 1/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(MakeFile("宽/d 2/locked", "secret").c_str(), 0), 0);
+  fs::create_directory_symlink(tree + "/d 0", tree + "/d 1/link");
+  const PermissionsApply permissions;
+  struct Run {
+    std::string errors;
+    UploadStatsRecord stats;
+    std::map<std::string, std::string> server;
+  };
+  const auto uploadTwice = [&](FtpServer::Options options) {
+    m_server.reset();
+    StartServer(options);
+    Configure();
+    std::vector<Run> runs;
+    for (int i = 0; i < 2; ++i) {
+      Upload(tree);
+      runs.push_back({g_strErrorList, UploadStats, ServerTree(*m_server)});
+    }
+    return runs;
+  };
+  const std::vector<Run> overOne = uploadTwice({.maxConnectionsPerAddress = 1});
+  const std::vector<Run> atOnce = uploadTwice({});
+  for (std::size_t i = 0; i < overOne.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "first upload" : "second upload");
+    EXPECT_EQ(atOnce[i].errors, overOne[i].errors);
+    EXPECT_EQ(atOnce[i].stats.nFailed, overOne[i].stats.nFailed);
+    EXPECT_EQ(atOnce[i].stats.nSucceeded, overOne[i].stats.nSucceeded);
+    EXPECT_EQ(atOnce[i].stats.nUploadedBytes, overOne[i].stats.nUploadedBytes);
+    EXPECT_EQ(atOnce[i].server, overOne[i].server);
+  }
+  EXPECT_EQ(overOne[0].stats.nFailed, 3);  // the fifo, the locked file and the link
+  EXPECT_EQ(overOne[1].stats.nFailed, 3 + 3);  // and the three folders that exist
+}
+
+// A connection reset in the middle of one file fails that file alone; the other connections
+// send everything else.
+TEST_F(FolderUploadTest, AConnectionLostMidFileFailsOnlyItsFile) {
+  const std::string tree = MakeWideTree();
+  for (int folder = 0; folder < 3; ++folder) {  // an empty file would never be cut off
+    MakeFile("宽/d " + std::to_string(folder) + "/f0", "not empty");
+  }
+  StartServer({.fault = "reset-one-stor", .after = 5});
+  Configure();
+  Upload(tree);
+  EXPECT_EQ(UploadStats.nFailed, 1);
+  EXPECT_EQ(UploadStats.nSucceeded, UploadStats.nFiles - 1);
+  const std::map<std::string, std::string> server = ServerTree(*m_server);
+  int failed = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree)) {
+    if (entry.is_directory()) continue;
+    const std::string relative = "宽/" + entry.path().lexically_relative(tree).string();
+    const auto held = server.find(relative);
+    if (held != server.end() && held->second == FileBytes(entry.path())) continue;
+    ++failed;
+    EXPECT_EQ(g_strErrorList, FileFailedEntry(entry.path().filename().string())) << relative;
+  }
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(ErrorListOffered());
+}
+
+// A server that allows one connection per address refuses the others: no failure, every
+// file over the one connection.
+TEST_F(FolderUploadTest, AServerThatAllowsOneConnectionGetsEverythingOverIt) {
+  const std::string tree = MakeWideTree();
+  StartServer({.maxConnectionsPerAddress = 1});
+  Configure(FtpServer::kWritable, 2, 10);
+  Upload(tree);
+  EXPECT_EQ(Logins(), 1);
+  EXPECT_EQ(UploadStats.nFailed, 0);
+  EXPECT_EQ(UploadStats.nSucceeded, UploadStats.nFiles);
+  EXPECT_EQ(g_strErrorList, "");
+  EXPECT_TRUE(CountdownRunning());
+}
+
 // The error list opens once, with its header, and the upload-mode buttons come back.
 TEST_F(FolderUploadTest, ErrorListShowsTheFailuresUnderTheHeader) {
   StartServer({FtpServer::Kind::kPyftpdlib, "refuse-stor", 0});
@@ -748,7 +889,7 @@ TEST_F(UploadTest, AStopEndsAnUploadToAServerThatStalls) {
   EXPECT_FALSE(CountdownRunning());
 }
 
-// Several paths at once, as a file manager passes a selection: one window and one connection,
+// Several paths at once, as a file manager passes a selection: one window and one login,
 // every file where its own upload would have put it, one summary over all of them, and the
 // links of the selected files on the clipboard, one per line.
 class SelectionUploadTest : public FolderUploadTest {
@@ -764,7 +905,7 @@ class SelectionUploadTest : public FolderUploadTest {
   static constexpr const char* kLinksCopied = "\r\n上传文件链接已经放到剪切板中！";
 };
 
-TEST_F(SelectionUploadTest, FilesAndFoldersArriveOverOneConnection) {
+TEST_F(SelectionUploadTest, FilesAndFoldersArriveInOneRun) {
   const std::string first = MakeFile("一 号.txt", "first");
   const std::string tree = MakeTree();
   const std::string second = MakeFile("two.bin", std::string(3000, 't'));
@@ -779,7 +920,7 @@ TEST_F(SelectionUploadTest, FilesAndFoldersArriveOverOneConnection) {
   EXPECT_EQ(m_server->Read("pub/two.bin"), std::string(3000, 't'));
   EXPECT_EQ(m_server->Read("pub/other/b.txt"), "b");
   EXPECT_EQ(Misplaced(), std::vector<std::string>());
-  EXPECT_EQ(Logins(), 1);
+  EXPECT_LE(Logins(), ConnectionPool::kMaxConnections);
   EXPECT_EQ(UploadStats.nFiles, 5);
   EXPECT_EQ(UploadStats.nFolders, 4);  // the two selected and the two below one of them
   EXPECT_EQ(UploadStats.nTotalBytes, 5 + 2 * 2048 + 3000 + 1);

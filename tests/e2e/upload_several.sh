@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Two files and a folder given together, one argument each, as a file manager passes a
-# selection: one window and one login send them all, each file byte for byte where its own
-# upload would put it and the folder with its tree; the clipboard holds the links of the two
-# files, one per line, and still pastes them after the window has closed itself; the exit
-# status is 0.
+# selection: one window sends them all (over at most four connections, one login each), each
+# file byte for byte where its own upload would put it and the folder with its tree; the
+# clipboard holds the links of the two files, one per line, and still pastes them after the
+# window has closed itself; the exit status is 0.
 source "$(dirname "$0")/lib.sh"
 run_in_private_network "$@"
 e2e_setup "$@"
@@ -32,7 +32,7 @@ shot "$window" uploaded
 
 diff -r "$local_dir" "$FTP_ROOT/$FTP_DIR" || fail "the server does not hold what was selected"
 logins=$(grep -c '^USER ' "$FTP_LOG") || true
-[ "$logins" -eq 1 ] || fail "$logins logins for one selection"
+[ "$logins" -ge 1 ] && [ "$logins" -le 4 ] || fail "$logins logins for one selection"
 
 wait_until "the window closes after the countdown" has_no_window "$pid" "$TITLE_REGEX"
 clipboard_is "$links" ||
