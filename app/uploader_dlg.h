@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_exchange.h"
-#include "platform/dialog.h"
-#include "platform/ftp_session.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog.h"
+#include "platform/ftp/ftp_session.h"
 #include "upload/folder_walk.h"
 
 // The result text shown during the countdown and the seconds left.

@@ -20,9 +20,9 @@
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
 #include "config/uploader_config.h"
-#include "platform/message_box.h"
-#include "platform/module_path.h"
-#include "platform/win_app.h"
+#include "platform/codepage/module_path.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/win_app.h"
 #include "res/resource.h"
 #include "upload/upload_stats.h"
 

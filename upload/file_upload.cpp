@@ -8,10 +8,10 @@
 
 #include "app/uploader_app.h"
 #include "app/uploader_dlg.h"
-#include "config/uploader_config.h"
 #include "config/trusted_keys.h"
-#include "platform/clipboard.h"
-#include "platform/message_box.h"
+#include "config/uploader_config.h"
+#include "platform/dialog/clipboard.h"
+#include "platform/dialog/message_box.h"
 #include "res/resource.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"

@@ -10,7 +10,7 @@
 #include "app/uploader_app.h"
 #include "app/uploader_dlg.h"
 #include "config/uploader_config.h"
-#include "platform/clipboard.h"
+#include "platform/dialog/clipboard.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_stats.h"

@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 
 class WindowService {
  public:
