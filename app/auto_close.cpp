@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/uploader_dlg.h"
-#include "platform/text_template.h"
-#include "platform/win_app.h"
+#include "platform/codepage/text_template.h"
+#include "platform/dialog/win_app.h"
 #include "res/resource.h"
 #include "res/texts.h"
 

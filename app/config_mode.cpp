@@ -4,13 +4,13 @@
 #include <QRect>
 #include <string>
 
+#include "app/notices.h"
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
-#include "app/notices.h"
 #include "config/uploader_config.h"
-#include "platform/class_store.h"
-#include "platform/codepage.h"
-#include "platform/message_box.h"
+#include "platform/codepage/codepage.h"
+#include "platform/desktop/class_store.h"
+#include "platform/dialog/message_box.h"
 #include "res/resource.h"
 #include "res/texts.h"
 #include "shell/context_verbs.h"

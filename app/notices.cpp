@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/codepage.h"
-#include "platform/text_template.h"
+#include "platform/codepage/codepage.h"
+#include "platform/codepage/text_template.h"
 #include "res/texts.h"
 
 using platform::FormatText;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_app.h"
+#include "platform/dialog/win_app.h"
 
 // The command-line remainder: the one file or folder to upload; empty means none.
 extern std::string g_strUploadPath;

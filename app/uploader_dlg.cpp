@@ -13,9 +13,9 @@
 
 #include "config/config_file.h"
 #include "config/uploader_config.h"
-#include "platform/codepage.h"
-#include "platform/message_box.h"
-#include "platform/win_app.h"
+#include "platform/codepage/codepage.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/win_app.h"
 #include "res/app_icon.h"
 #include "res/dialogs.h"
 #include "res/resource.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_exchange.h"
-#include "platform/dialog.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog.h"
 #include "upload/upload_engine.h"
 #include "upload/upload_view.h"
 

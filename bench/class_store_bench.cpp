@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/uploader_config.h"
-#include "platform/class_store.h"
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
+#include "platform/desktop/class_store.h"
 #include "shell/context_verbs.h"
 #include "tests/support/xdg_home.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/xml_doc.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/uploader_config.h"
-#include "platform/codepage.h"
-#include "platform/file_manager_menus.h"
+#include "platform/codepage/codepage.h"
+#include "platform/desktop/file_manager_menus.h"
 #include "shell/context_verbs.h"
 #include "tests/support/xdg_home.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/encoding.h"
 #include "xml/entities.h"
 

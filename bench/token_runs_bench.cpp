@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/node_scanner.h"
 #include "xml/xml_doc.h"
 

@@ -16,7 +16,7 @@
 
 #include "bench/xml_corpus.h"
 #include "bench/xml_parsers.h"
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/xml_doc.h"
 
 namespace {

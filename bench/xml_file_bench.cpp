@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/xml_doc.h"
 
 namespace {

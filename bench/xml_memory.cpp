@@ -14,7 +14,7 @@
 
 #include "bench/xml_corpus.h"
 #include "bench/xml_parsers.h"
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "config/config_file.h"
 #include "config/config_location.h"
 #include "config/uploader_config.h"
-#include "platform/safe_file.h"
+#include "platform/desktop/safe_file.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "config/config_location.h"
 #include "config/uploader_config.h"
-#include "platform/codepage.h"
-#include "platform/safe_file.h"
+#include "platform/codepage/codepage.h"
+#include "platform/desktop/safe_file.h"
 #include "xml/xml_doc.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/module_path.h"
-#include "platform/safe_file.h"
-#include "platform/xdg_dirs.h"
+#include "platform/codepage/module_path.h"
+#include "platform/desktop/safe_file.h"
+#include "platform/desktop/xdg_dirs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "config/config_location.h"
-#include "platform/safe_file.h"
+#include "platform/desktop/safe_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The configuration record, its usable test and its first-run defaults.
 #include "config/uploader_config.h"
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 
 UploaderConfigRecord UploaderConfig;
 int g_bFirstRun = 0;

@@ -2,7 +2,7 @@
 // the about dialog shows and links to.
 #pragma once
 
-#include "platform/dialog_template.h"
+#include "platform/dialog/dialog_template.h"
 
 // The targets of the links of statics IDC_ABOUT_WEB and IDC_ABOUT_MAIL, and the captions
 // they show: the addresses themselves do not fit the statics at the dialog font (only

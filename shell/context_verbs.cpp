@@ -3,9 +3,9 @@
 #include "shell/context_verbs.h"
 
 #include "config/uploader_config.h"
-#include "platform/class_store.h"
-#include "platform/codepage.h"
-#include "platform/module_path.h"
+#include "platform/codepage/codepage.h"
+#include "platform/codepage/module_path.h"
+#include "platform/desktop/class_store.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "config/config_file.h"
 #include "config/config_location.h"
 #include "config/trusted_keys.h"
-#include "platform/desktop_entry.h"
-#include "platform/module_path.h"
-#include "platform/safe_file.h"
-#include "platform/spawn.h"
+#include "platform/codepage/module_path.h"
+#include "platform/desktop/desktop_entry.h"
+#include "platform/desktop/safe_file.h"
+#include "platform/desktop/spawn.h"
 
 namespace {
 

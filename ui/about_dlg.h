@@ -2,7 +2,7 @@
 // addresses as links.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "ui/static_link.h"
 
 class CAboutDlg : public platform::CDialog {

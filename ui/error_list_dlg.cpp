@@ -1,7 +1,7 @@
 // The error-list window and the steps that open it.
 #include "ui/error_list_dlg.h"
 
-#include "platform/data_exchange.h"
+#include "platform/dialog/data_exchange.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
 #include "upload/upload_stats.h"

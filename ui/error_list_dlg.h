@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 
 class CErrorListDlg : public platform::CDialog {
  public:

@@ -3,8 +3,8 @@
 
 #include <QByteArray>
 
-#include "platform/codepage.h"
-#include "platform/desktop_open.h"
+#include "platform/codepage/codepage.h"
+#include "platform/desktop/desktop_open.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "platform/codepage.h"
-#include "platform/dialog.h"
+#include "platform/codepage/codepage.h"
+#include "platform/dialog/dialog.h"
 #include "res/strings.h"
 
 void LinkTarget::Open(platform::OpenResult done) const {

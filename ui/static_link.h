@@ -8,7 +8,7 @@
 #include <QObject>
 #include <string>
 
-#include "platform/desktop_open.h"
+#include "platform/desktop/desktop_open.h"
 
 namespace platform {
 class CDialog;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ftp_session.h"
-#include "platform/ftp_transfers.h"
+#include "platform/ftp/ftp_session.h"
+#include "platform/ftp/ftp_transfers.h"
 #include "upload/upload_view.h"
 
 class ConnectionPool {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/uploader_config.h"
-#include "platform/clipboard.h"
+#include "platform/dialog/clipboard.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_engine.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/xdg_dirs.h"
+#include "platform/desktop/xdg_dirs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/uploader_config.h"
-#include "platform/clipboard.h"
+#include "platform/dialog/clipboard.h"
 #include "upload/file_link.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_engine.h"

@@ -1,7 +1,7 @@
 // The texts of the questions about untrusted servers.
 #include "upload/trust_texts.h"
 
-#include "platform/text_template.h"
+#include "platform/codepage/text_template.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/ftp_trust.h"
+#include "platform/ftp/ftp_trust.h"
 
 inline constexpr std::size_t kCertificateFieldLimit = 160;
 

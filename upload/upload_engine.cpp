@@ -4,7 +4,7 @@
 
 #include "config/trusted_keys.h"
 #include "config/uploader_config.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "upload/trust_texts.h"
 #include "upload/upload_stats.h"
 #include "upload/upload_texts.h"

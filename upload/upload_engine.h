@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ftp_session.h"
+#include "platform/ftp/ftp_session.h"
 #include "upload/connection_pool.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_view.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/text_template.h"
+#include "platform/codepage/text_template.h"
 #include "upload/trust_texts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ftp_session.h"
+#include "platform/ftp/ftp_session.h"
 #include "upload/folder_walk.h"
 #include "upload/upload_stats.h"
 

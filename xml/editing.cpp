@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/entities.h"
 #include "xml/node_scanner.h"
 #include "xml/whitespace.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 
 namespace {
 

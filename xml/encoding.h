@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/encoding_names.h"
+#include "platform/codepage/encoding_names.h"
 #include "xml/utf_coders.h"
 
 using platform::EncodingNameTable;

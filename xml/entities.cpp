@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/entity_table.h"
 #include "xml/utf_coders.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/entities.h"
 #include "xml/node_scanner.h"
 #include "xml/whitespace.h"

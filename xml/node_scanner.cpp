@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/result_record.h"
 #include "xml/whitespace.h"
 

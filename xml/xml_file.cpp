@@ -17,7 +17,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/declared_encoding.h"
 #include "xml/encoding.h"
 #include "xml/result_record.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/class_store.h"
+#include "platform/desktop/class_store.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/active_code_page.h"
 

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "config/config_file.h"
-#include "platform/class_store.h"
-#include "platform/dialog.h"
+#include "platform/desktop/class_store.h"
+#include "platform/dialog/dialog.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/active_code_page.h"
 #include "tests/support/text_fit.h"

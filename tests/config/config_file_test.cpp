@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/uploader_config.h"
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "tests/support/active_code_page.h"
 #include "tests/support/bytes.h"
 #include "tests/support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "config/config_file.h"
 #include "config/config_location.h"
 #include "config/uploader_config.h"
-#include "platform/module_path.h"
+#include "platform/codepage/module_path.h"
 #include "tests/support/read_only_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xdg_home.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "xml/xml_doc.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "config/uploader_config.h"
-#include "platform/class_store.h"
-#include "platform/codepage.h"
-#include "platform/file_manager_menus.h"
+#include "platform/codepage/codepage.h"
+#include "platform/desktop/class_store.h"
+#include "platform/desktop/file_manager_menus.h"
 #include "tests/support/active_code_page.h"
 #include "tests/support/bytes.h"
 #include "tests/support/menu_files.h"

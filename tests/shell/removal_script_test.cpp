@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/module_path.h"
+#include "platform/codepage/module_path.h"
 #include "tests/support/menu_files.h"
 #include "tests/support/temp_dir.h"
 

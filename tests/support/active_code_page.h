@@ -1,7 +1,7 @@
 // Makes a code page the active one for the life of a test, then restores the previous one.
 #pragma once
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 
 class ActiveCodePage {
  public:

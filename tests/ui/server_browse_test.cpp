@@ -2,7 +2,7 @@
 // user name, password and directory encoded, and the address handed to the real xdg-open.
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "tests/support/active_code_page.h"
 #include "tests/support/desktop_handler.h"
 #include "ui/server_browse.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/codepage/codepage.h"
 #include "tests/support/active_code_page.h"
 
 namespace {
