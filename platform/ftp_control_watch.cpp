@@ -1,6 +1,7 @@
 // The control connection's watch on curl's socket callbacks.
 #include "platform/ftp_control_watch.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,18 @@ void ControlWatch::Install(CURL* easy) {
   curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
   curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
   curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+}
+
+// The socket is still curl's (a closed one would have left m_control), so its number is
+// still the control connection's.
+void ControlWatch::CheckAfterFailure() {
+  if (!m_loggedIn) return;
+  for (const curl_socket_t socket : m_control) {
+    pollfd control{socket, POLLIN | POLLRDHUP, 0};
+    if (::poll(&control, 1, 0) == 1 && (control.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0) {
+      m_lost = true;
+    }
+  }
 }
 
 // Once the control connection is lost, any socket would start a new login: none is opened,

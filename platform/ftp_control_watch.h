@@ -21,6 +21,9 @@ class ControlWatch {
   void LoggedIn() { m_loggedIn = true; }
   // False once the control connection has been closed after the login, by either side.
   bool IsOpen() const { return !m_lost; }
+  // After a failed operation: a control connection the server has closed or reset counts as
+  // lost at once. curl may keep it and find it dead only at the next operation.
+  void CheckAfterFailure();
 
  private:
   static curl_socket_t OpenSocket(void* watch, curlsocktype purpose, curl_sockaddr* address);
