@@ -124,6 +124,7 @@ void MultiPump::PerformAll() {
         m_running.end()) {
       continue;
     }
+    operation->BeforeStep();
     if (const std::optional<CURLcode> result = Perform(*operation)) End(operation, *result);
   }
 }
@@ -153,7 +154,9 @@ void MultiPump::Wait(int milliseconds) {
   std::vector<pollfd> sockets;
   long timeout = std::min(milliseconds, kTickMilliseconds);
   for (const auto& operation : m_running) {
-    if (AddSockets(operation->Multi(), sockets)) {
+    const curl_socket_t own = operation->OwnSocket();
+    if (own != CURL_SOCKET_BAD) sockets.push_back({own, POLLIN, 0});
+    if (AddSockets(operation->Multi(), sockets) || own != CURL_SOCKET_BAD) {
       operation->m_idleRounds = 0;
     } else {
       timeout = std::min(timeout, operation->m_idleRounds++ == 0 ? 0L : 1L);

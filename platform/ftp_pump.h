@@ -35,6 +35,11 @@ class Operation {
   // A stop was asked for. True: the operation is to end at once (result
   // CURLE_ABORTED_BY_CALLBACK); false: it ends on its own.
   virtual bool Stop() { return false; }
+  // Called before each step of the transfer, outside curl's callbacks.
+  virtual void BeforeStep() {}
+  // A socket the operation waits on for reading itself (curl then waits on none of this
+  // transfer's), or CURL_SOCKET_BAD.
+  virtual curl_socket_t OwnSocket() const { return CURL_SOCKET_BAD; }
 
  private:
   friend class MultiPump;

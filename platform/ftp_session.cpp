@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -82,6 +83,7 @@ struct CFtpConnection::Impl {
     std::string user;
     std::string password;
     bool passive = true;
+    bool direct = true;    // no proxy
     std::string keyPin;    // the key trusted for the server; "" when none
     bool overTls = false;  // the login went over TLS
   };
@@ -144,7 +146,6 @@ void CFtpConnection::Impl::Configure(const std::string& user, const std::string&
   curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Discard);
-  curl_easy_setopt(h, CURLOPT_READFUNCTION, detail::SourceFile::Read);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, detail::ProgressRelay::OnProgress);
   // No user name: curl logs in as "anonymous", as the framework did.
   if (!user.empty()) {
@@ -154,6 +155,7 @@ void CFtpConnection::Impl::Configure(const std::string& user, const std::string&
   login.user = user;
   login.password = password;
   login.passive = passive;
+  login.direct = detail::FtpProxyFromEnvironment().address.empty();
 }
 
 // Sets up the login: the server's root address with no folder sends no CWD.
@@ -210,17 +212,24 @@ bool CFtpConnection::Impl::BeginUpload(detail::MultiPump& runner, const std::str
   std::optional<detail::SourceFile> source =
       sendable ? detail::SourceFile::Open(localPath, openError) : std::nullopt;
   const std::string address = source ? detail::FileAddress(server, *target, name) : "";
-  auto upload = std::make_unique<detail::UploadOperation>(
-      connection.get(), curl.get(), std::move(source), openError, address, std::move(progress),
+  // Where the upload can end its data connection itself (see platform/ftp_upload.h).
+  const bool plainDirectPassive = !login.overTls && login.direct && login.passive;
+  detail::UploadConnection uploadConnection{
+      connection.get(),
+      curl.get(),
       stopped,
+      plainDirectPassive ? &watch : nullptr,
+      std::chrono::seconds(CurrentTimeLimits().reply),
+      [this] {
+        inFlight = nullptr;
+        pump = nullptr;
+      }};
+  auto upload = std::make_unique<detail::UploadOperation>(
+      std::move(uploadConnection), std::move(source), openError, address, std::move(progress),
       [this, done = std::move(done)](int result, int error) {
         localError = error;
         if (result == 0) watch.CheckAfterFailure();
         if (done) done(result, error);
-      },
-      [this] {
-        inFlight = nullptr;
-        pump = nullptr;
       });
   inFlight = upload.get();
   pump = &runner;

@@ -11,9 +11,16 @@
 //   while (transfers.InFlight() > 0) transfers.Run(100);  // and repaint in between
 //
 // Completions may begin further operations and stop; they must not call Run. Progress
-// functions may only stop. A connection may be destroyed while its operation is in flight
-// (not from a callback of that operation): the operation is dropped without a completion,
-// and so are those still in flight when the FtpTransfers goes.
+// functions may only stop. The synchronous calls of an idle connection (CreateDirectory,
+// SetCurrentDirectory, PutFile, ...) run that connection alone: the uploads of the others
+// wait meanwhile. A connection may be destroyed while its upload is in flight (not from a
+// callback of that upload): the upload is dropped without a completion, and so are those
+// still in flight when the FtpTransfers goes; a connection whose upload was dropped half-way
+// has lost its control connection.
+//
+// Over TLS (or through a proxy, or in active mode) curl itself waits for the server's reply
+// to each finished file, and over TLS for the handshake of each data connection, in blocking
+// calls: the other uploads stand still meanwhile, for about a round trip per file.
 #pragma once
 
 #include <memory>

@@ -1,14 +1,23 @@
 // One file upload of a connection, from its start until its result is known: the local file,
-// the relay of its progress and the options that point curl at both, which are taken back
-// before the connection is handed on. Internal to the platform layer.
+// the relay of its progress, the options that point curl at both (taken back before the
+// connection is handed on) and the end of its data connection.
+//
+// curl (7.88) reads the server's final reply to a STOR in a blocking wait of its own once it
+// has closed the data connection, which would hold up every other transfer of the loop for
+// a round trip per file. Where the data connection is plain, passive and direct, the upload
+// ends it itself as soon as the whole file has been read, with curl paused, and waits for the
+// reply in the loop; curl then finds the reply there and does not wait. Internal to the
+// platform layer.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/ftp_control_watch.h"
 #include "platform/ftp_progress.h"
 #include "platform/ftp_pump.h"
 #include "platform/ftp_session.h"
@@ -16,19 +25,26 @@
 
 namespace platform::detail {
 
+// The connection an upload runs on.
+struct UploadConnection {
+  CURLM* multi;
+  CURL* easy;
+  bool& stopped;  // the connection's stop flag, which must outlive the upload
+  // The connection's sockets when the upload ends its data connection itself; else null.
+  const ControlWatch* sockets;
+  std::chrono::seconds replyLimit;  // for the final reply the upload waits for itself
+  // Tells the connection that the upload no longer uses it; called once, before `done` or
+  // when the upload is dropped.
+  std::function<void()> release;
+};
+
 class UploadOperation final : public Operation {
  public:
-  // Tells the connection that the operation no longer uses it.
-  using Release = std::function<void()>;
-
-  // Sets `easy` up to send `source` to `address`. Without a source (the upload was refused
-  // before anything was sent; `openError` is the errno of a local file that could not be
-  // opened, else 0) the operation only reports the failure and must be started ended.
-  // `stopped` is the connection's stop flag, which must outlive the operation. `release` is
-  // called once, before `done` or when the operation is dropped.
-  UploadOperation(CURLM* multi, CURL* easy, std::optional<SourceFile> source, int openError,
-                  const std::string& address, TransferProgress progress, bool& stopped,
-                  PutFileDone done, Release release);
+  // Sets the connection up to send `source` to `address`. Without a source (the upload was
+  // refused before anything was sent; `openError` is the errno of a local file that could
+  // not be opened, else 0) the operation only reports the failure and must be started ended.
+  UploadOperation(UploadConnection connection, std::optional<SourceFile> source, int openError,
+                  const std::string& address, TransferProgress progress, PutFileDone done);
   ~UploadOperation() override;
 
   bool HasSource() const { return m_source.has_value(); }
@@ -39,17 +55,34 @@ class UploadOperation final : public Operation {
   void Finish(CURLcode result) override;
   // Ends the file where it is; the transfer then ends on its own (see ProgressRelay).
   bool Stop() override;
+  void BeforeStep() override;
+  curl_socket_t OwnSocket() const override;
+
+  // libcurl's read function, with the operation as its data.
+  static std::size_t Read(char* buffer, std::size_t size, std::size_t count, void* upload);
 
  private:
+  enum class Ending {
+    kSending,        // curl reads the file
+    kAwaitingReply,  // the data connection is ended, curl is paused until the reply
+    kReplied,        // curl goes on and ends the transfer
+    kNoReply,        // no reply within the limit: curl fails the transfer
+  };
+
+  std::size_t ReadSome(char* buffer, std::size_t bytes);
+  bool EndDataConnection();
+  bool ReplyArrived() const;
   void LetGo();
 
+  UploadConnection m_connection;
   std::optional<SourceFile> m_source;
   int m_openError;
   TransferProgress m_progress;
-  bool& m_stopped;
-  ProgressRelay m_relay;  // refers to m_progress and m_stopped
+  ProgressRelay m_relay;  // refers to m_progress and the connection's stop flag
   PutFileDone m_done;
-  Release m_release;
+  long long m_given = 0;  // bytes handed to curl
+  Ending m_ending = Ending::kSending;
+  std::chrono::steady_clock::time_point m_replyDue;
 };
 
 }  // namespace platform::detail

@@ -153,7 +153,8 @@ long Count(const std::vector<std::string>& lines, const std::string& line) {
 // --- Many files on several connections ---
 
 // Every file reaches exactly the folder it was sent to, whole, whichever connection sent it
-// and however many connections the server allows.
+// and however many connections the server allows. The server sees the files sent together,
+// and the other connections go on while one waits for the server's reply to its file.
 TEST(FtpTransfers, FilesArriveWholeInTheirFoldersOverTheConnectionsTheServerAllows) {
   const struct {
     const char* what;
@@ -161,7 +162,7 @@ TEST(FtpTransfers, FilesArriveWholeInTheirFoldersOverTheConnectionsTheServerAllo
     int connections;
     int storsAtOnce;  // as the server saw them; 0: not told apart from timing
   } kCases[] = {
-      {"four connections, sent together", {.holdStors = 4}, 4, 4},
+      {"four connections, sent together", {.holdStors = 4, .holdFirstReply = true}, 4, 4},
       {"one connection per address", {.maxConnectionsPerAddress = 1}, 1, 1},
       {"every reply 20 ms late", {.replyDelayMilliseconds = 20}, 4, 0},
   };
@@ -188,6 +189,7 @@ TEST(FtpTransfers, FilesArriveWholeInTheirFoldersOverTheConnectionsTheServerAllo
     if (c.storsAtOnce > 0) {
       EXPECT_EQ(server.MostStorsAtOnce(), c.storsAtOnce);
     }
+    EXPECT_FALSE(server.FirstReplyWaitedOut()) << "the wait for one reply held up the others";
     EXPECT_EQ(Count(server.Commands(), "USER tester"), c.connections);
     // The synchronous calls go on where the first connection was.
     EXPECT_EQ(uploads.connections[0]->GetCurrentDirectory(), "/pub/a");
@@ -217,6 +219,20 @@ TEST(FtpTransfers, ConnectionKilledMidFileFailsOnlyThatFile) {
     EXPECT_TRUE(job.sentBy->IsOpen());
   }
   EXPECT_EQ(Count(server.Commands(), "USER tester"), 4) << "logged in again";
+}
+
+// The reply to a file is awaited within the reply limit, the server's silence failing the file
+// and giving up the connection (curl's own wait would take a minute whatever the limit).
+TEST(FtpTransfers, FileTheServerNeverAnswersFailsWithinTheReplyLimit) {
+  platform::SetFtpTimeLimitsForTesting(5, 1, 60);
+  FtpServer server({.holdFirstReply = true});  // longer than the limit
+  TempDir local;
+  auto ftp = Connect(server);
+  EXPECT_EQ(ftp->PutFile(local.Write("f", "data"), "f"), 0);
+  EXPECT_EQ(ftp->LastLocalError(), 0);
+  EXPECT_FALSE(ftp->IsOpen());
+  platform::SetFtpTimeLimitsForTesting(platform::kConnectTimeoutSeconds,
+                                       platform::kReplyTimeoutSeconds, platform::kStallSeconds);
 }
 
 // A stop ends every file in flight early; each connection stays usable for deleting what it

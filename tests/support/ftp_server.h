@@ -35,6 +35,9 @@ struct FtpServerOptions {
   int replyDelayMilliseconds = 0;
   // pyftpdlib only: the first N STORs wait until all N are in progress (10 s at most).
   int holdStors = 0;
+  // pyftpdlib only: the reply to the first file received waits until a later STOR arrives
+  // (10 s at most; FirstReplyWaitedOut then says so).
+  bool holdFirstReply = false;
 };
 
 class FtpServer {
@@ -65,6 +68,10 @@ class FtpServer {
   std::vector<std::string> Commands() const { return m_dir.Lines("commands.log"); }
   // vsftpd's own log of commands and replies, when the options asked for it.
   std::string ProtocolLog() const { return m_dir.Read("protocol.log"); }
+  // True when the first reply held by `holdFirstReply` was let go for want of a later STOR.
+  bool FirstReplyWaitedOut() const {
+    return std::filesystem::exists(m_dir.Path("first-reply-waited-out"));
+  }
   // The highest number of STORs that were in progress at once (pyftpdlib only).
   int MostStorsAtOnce() const {
     const std::string most = m_dir.Read("stors-at-once");
@@ -94,6 +101,9 @@ class FtpServer {
                                "--max-cons-per-ip", std::to_string(options.maxConnectionsPerAddress),
                                "--reply-delay", std::to_string(options.replyDelayMilliseconds),
                                "--hold-stors", std::to_string(options.holdStors)});
+      if (options.holdFirstReply) {
+        args.insert(args.end(), {"--hold-first-reply", m_dir.Path("first-reply-waited-out")});
+      }
     }
     return args;
   }

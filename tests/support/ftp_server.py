@@ -19,7 +19,10 @@ connections from one address with 421 at the greeting; --reply-delay holds back 
 by that many milliseconds, each connection served by a thread of its own (a server far
 away); --stors-at-once keeps in that file the highest number of STORs in progress at once;
 --hold-stors N holds the first N STORs until all N are in progress (10 s at most, threaded),
-so that a client that sends N files at once is seen to do so, however fast each one is.
+so that a client that sends N files at once is seen to do so, however fast each one is;
+--hold-first-reply holds the 226 of the first file until a STOR arrives after it (10 s at
+most, threaded) and creates the file it names when it had to give up waiting, so that a
+client that waits for one file's reply before it goes on with the others is seen to do so.
 
 With --tls-cert and --tls-key vsftpd offers explicit TLS (AUTH TLS) with that certificate
 and key; --tls-required also refuses a login and data connections without it.
@@ -93,6 +96,8 @@ def parse_args():
     parser.add_argument("--stors-at-once", help="file that keeps the most STORs in progress at once")
     parser.add_argument("--hold-stors", type=int, default=0,
                         help="the first N STORs wait until N are in progress (threaded server)")
+    parser.add_argument("--hold-first-reply",
+                        help="hold the first 226 until a later STOR; this file says it waited out")
     return parser.parse_args()
 
 
@@ -131,6 +136,34 @@ class StorsInProgress:
             self.now -= 1
 
 
+class FirstReplyHeld:
+    """Holds the first 226 until a STOR arrives after it, and creates `record` when that did
+    not happen within HOLD_SECONDS."""
+
+    HOLD_SECONDS = 10
+
+    def __init__(self, record):
+        self.record = record
+        self.changed = threading.Condition()
+        self.holding = self.held = False
+        self.stors_since = 0
+
+    def stor(self):
+        with self.changed:
+            if self.holding:
+                self.stors_since += 1
+                self.changed.notify_all()
+
+    def before_226(self):
+        with self.changed:
+            if not self.record or self.held:
+                return
+            self.holding = self.held = True
+            if not self.changed.wait_for(lambda: self.stors_since > 0, self.HOLD_SECONDS):
+                open(self.record, "w").close()
+            self.holding = False
+
+
 def handler_class(args):
     """The command handler: bytes of names pass unchanged, plus the chosen fault."""
     log = open(args.command_log, "ab", buffering=0) if args.command_log else None
@@ -138,6 +171,7 @@ def handler_class(args):
     cwds = [0]  # CWD commands received by every connection together
     stors = [0]  # STOR commands received by every connection together
     in_progress = StorsInProgress(args.stors_at_once, args.hold_stors)
+    first_reply = FirstReplyHeld(args.hold_first_reply)
 
     class StallingDTPHandler(DTPHandler):
         timeout = 30  # a client without a stall limit of its own fails, but not forever
@@ -174,6 +208,8 @@ def handler_class(args):
         def respond(self, resp, *rest, **named):
             if args.reply_delay:
                 time.sleep(args.reply_delay / 1000)
+            if resp.startswith("226"):
+                first_reply.before_226()
             super().respond(resp, *rest, **named)
 
         def pre_process_command(self, line, cmd, arg):
@@ -190,6 +226,7 @@ def handler_class(args):
             if args.fault == "reset-stor" and received[0] >= args.after:
                 return self.reset()
             stors[0] += 1
+            first_reply.stor()
             if args.fault == "reset-one-stor" and stors[0] == args.after + 1:
                 self.reset_when_read = True
             in_progress.begin()
@@ -241,7 +278,7 @@ def handler_class(args):
 
 
 def run_pyftpdlib(args):
-    threaded = args.reply_delay > 0 or args.hold_stors > 0
+    threaded = args.reply_delay > 0 or args.hold_stors > 0 or args.hold_first_reply
     server_class = ThreadedFTPServer if threaded else FTPServer
     server = server_class((HOST, args.port), handler_class(args))
     server.max_cons_per_ip = args.max_cons_per_ip
@@ -364,7 +401,8 @@ def main():
     end_with_parent()
     if args.server == "vsftpd" and (args.fault != "none" or args.command_log):
         sys.exit("ftp_server.py: faults and the command log are pyftpdlib's only")
-    if args.server == "vsftpd" and (args.max_cons_per_ip or args.reply_delay or args.hold_stors):
+    if args.server == "vsftpd" and (args.max_cons_per_ip or args.reply_delay or args.hold_stors
+                                    or args.hold_first_reply):
         sys.exit("ftp_server.py: connection limits, delays and held STORs are pyftpdlib's only")
     if args.server == "pyftpdlib" and (args.protocol_log or args.tls_cert):
         sys.exit("ftp_server.py: the protocol log and TLS are vsftpd's only")
