@@ -3,7 +3,8 @@
 // never learns of it: an upload would go on over a second login, and with a server that is
 // gone each operation would wait for a connection of its own. The watch tells when the
 // control connection is gone and from then on lets curl open no socket at all, so that a lost
-// connection stays lost. Internal to the platform layer.
+// connection stays lost. It also knows the sockets of the control connection and of the
+// data connection under way. Internal to the platform layer.
 #pragma once
 
 #include <curl/curl.h>
@@ -21,6 +22,15 @@ class ControlWatch {
   void LoggedIn() { m_loggedIn = true; }
   // False once the control connection has been closed after the login, by either side.
   bool IsOpen() const { return !m_lost; }
+  // After a failed operation: a control connection the server has closed or reset counts as
+  // lost at once. curl may keep it and find it dead only at the next operation.
+  void CheckAfterFailure();
+
+  // The control connection's socket once logged in, else CURL_SOCKET_BAD.
+  curl_socket_t ControlSocket() const;
+  // The socket opened last after the login while it is open (the data connection under
+  // way), else CURL_SOCKET_BAD.
+  curl_socket_t DataSocket() const { return m_data; }
 
  private:
   static curl_socket_t OpenSocket(void* watch, curlsocktype purpose, curl_sockaddr* address);
@@ -29,6 +39,7 @@ class ControlWatch {
   // The sockets opened while logging in; those for addresses that lost the race are closed
   // before the login ends. Data connections are opened later and never count.
   std::set<curl_socket_t> m_control;
+  curl_socket_t m_data = CURL_SOCKET_BAD;
   bool m_loggedIn = false;
   bool m_lost = false;
 };

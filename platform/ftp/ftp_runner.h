@@ -1,9 +1,7 @@
-// Runs each operation of the FTP client through a libcurl multi handle and a waiting loop of
-// our own. With a fast server, curl_easy_perform (7.88) sleeps a whole second before most
-// transfers: when the passive-mode reply is read together with the command, curl has no
-// socket to wait on until it starts the data connection, and waits for its one-second tick.
-// Here that wait is cut to a millisecond. The multi handle also keeps the control connection
-// from one operation to the next. Internal to the platform layer.
+// Runs one operation of the FTP client to its end, the way the synchronous calls of a
+// connection (log in, change or create a folder, delete) need it: through the operations'
+// loop (platform/ftp_pump.h) with nothing else in flight. The multi handle also keeps the
+// control connection from one operation to the next. Internal to the platform layer.
 #pragma once
 
 #include <curl/curl.h>

@@ -3,22 +3,29 @@
 // is one transfer with an absolute address, so the remote folder this client tracks and the
 // one the server is in cannot drift apart. A control connection that is lost stays lost:
 // curl is kept from logging in again, and every later operation fails without a word sent.
-#include "platform/ftp/ftp_session.h"
+// An upload is an operation of its own (platform/ftp_upload.h) that the caller's FtpTransfers
+// runs, or a pump of the connection's own for the synchronous PutFile; an extra connection is
+// a login run the same way.
+#include "platform/ftp_session.h"
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <string_view>
 
-#include "platform/ftp/ftp_control_watch.h"
-#include "platform/ftp/ftp_path.h"
-#include "platform/ftp/ftp_progress.h"
-#include "platform/ftp/ftp_proxy.h"
-#include "platform/ftp/ftp_runner.h"
-#include "platform/ftp/ftp_source_file.h"
-#include "platform/ftp/ftp_tls.h"
-#include "platform/ftp/ftp_url.h"
+#include "platform/ftp_control_watch.h"
+#include "platform/ftp_path.h"
+#include "platform/ftp_progress.h"
+#include "platform/ftp_proxy.h"
+#include "platform/ftp_pump.h"
+#include "platform/ftp_runner.h"
+#include "platform/ftp_source_file.h"
+#include "platform/ftp_tls.h"
+#include "platform/ftp_transfers.h"
+#include "platform/ftp_upload.h"
+#include "platform/ftp_url.h"
 
 namespace platform {
 namespace {
@@ -71,15 +78,29 @@ void SetFtpTimeLimitsForTesting(long connectSeconds, long replySeconds, long sta
 }
 
 struct CFtpConnection::Impl {
+  // What a further connection to the same server logs in with.
+  struct LoginSettings {
+    std::string user;
+    std::string password;
+    bool passive = true;
+    bool direct = true;    // no proxy
+    std::string keyPin;    // the key trusted for the server; "" when none
+    bool overTls = false;  // the login went over TLS
+  };
+
+  ~Impl();  // drops the upload in flight
+
   detail::ControlWatch watch;     // outlives the connections it watches
   CurlHandle curl;                // the settings of every operation
   detail::CurlMulti connection;   // keeps the control connection; destroyed first (QUIT)
   std::string server;             // "ftp://host:port/"
+  LoginSettings login;
   detail::RemotePath folder;      // the remote working folder
   char error[CURL_ERROR_SIZE]{};  // curl's words on the last failure
   int localError = 0;             // errno of the last PutFile's failure on this side
   bool stopped = false;           // Stop() was called
-  detail::SourceFile* sending = nullptr;  // the file of the upload under way
+  detail::MultiPump* pump = nullptr;          // runs the upload in flight
+  detail::Operation* inFlight = nullptr;      // the upload in flight, owned by `pump`
 
   bool IsOpen() const { return curl && watch.IsOpen(); }
   CURLcode Perform() {
@@ -87,11 +108,18 @@ struct CFtpConnection::Impl {
     return detail::RunTransfer(connection.get(), curl.get());
   }
   void Configure(const std::string& user, const std::string& password, bool passive);
+  void AimAtLogIn();
   CURLcode LogIn();
+  void LoggedIn();
   CURLcode VisitFolder(const detail::RemotePath& target, curl_slist* commandsThere);
-  CURLcode Upload(detail::SourceFile& source, const std::string& name,
-                  const TransferProgress& progress);
+  bool BeginUpload(detail::MultiPump& runner, const std::string& localPath,
+                   const std::optional<detail::RemotePath>& target, const std::string& name,
+                   TransferProgress progress, PutFileDone done);
 };
+
+CFtpConnection::Impl::~Impl() {
+  if (inFlight != nullptr) pump->Cancel(inFlight);
+}
 
 // Options that hold for every operation on the connection.
 void CFtpConnection::Impl::Configure(const std::string& user, const std::string& password,
@@ -118,26 +146,48 @@ void CFtpConnection::Impl::Configure(const std::string& user, const std::string&
   curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Discard);
-  curl_easy_setopt(h, CURLOPT_READFUNCTION, detail::SourceFile::Read);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, detail::ProgressRelay::OnProgress);
   // No user name: curl logs in as "anonymous", as the framework did.
   if (!user.empty()) {
     curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
   }
+  login.user = user;
+  login.password = password;
+  login.passive = passive;
+  login.direct = detail::FtpProxyFromEnvironment().address.empty();
 }
 
-// Connects and logs in: the server's root address with no folder sends no CWD.
-CURLcode CFtpConnection::Impl::LogIn() {
+// Sets up the login: the server's root address with no folder sends no CWD.
+void CFtpConnection::Impl::AimAtLogIn() {
+  error[0] = '\0';
   curl_easy_setopt(curl.get(), CURLOPT_URL, server.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+}
+
+CURLcode CFtpConnection::Impl::LogIn() {
+  AimAtLogIn();
   return Perform();
+}
+
+// From now on the control connection is watched. Every later address is absolute. A server
+// that does not name its login folder (PWD refused) or names it in no Unix form ("C:/ftp") is
+// addressed from its root.
+void CFtpConnection::Impl::LoggedIn() {
+  watch.LoggedIn();
+  login.overTls = detail::UsedTls(curl.get());
+  const char* entryPath = nullptr;
+  curl_easy_getinfo(curl.get(), CURLINFO_FTP_ENTRY_PATH, &entryPath);
+  const bool isUnixPath = entryPath != nullptr && entryPath[0] == '/';
+  folder = detail::ResolveRemotePath({}, isUnixPath ? entryPath : "/");
 }
 
 // Moves into `target` (curl sends no CWD when it is already there), then runs
 // `commandsThere`, which may be null.
 CURLcode CFtpConnection::Impl::VisitFolder(const detail::RemotePath& target,
                                            curl_slist* commandsThere) {
+  // The handles are the upload's until it has ended.
+  if (inFlight != nullptr) return CURLE_RECURSIVE_API_CALL;
   CURL* h = curl.get();
   const std::string address = detail::FolderAddress(server, target);
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
@@ -149,25 +199,46 @@ CURLcode CFtpConnection::Impl::VisitFolder(const detail::RemotePath& target,
   return result;
 }
 
-CURLcode CFtpConnection::Impl::Upload(detail::SourceFile& source, const std::string& name,
-                                      const TransferProgress& progress) {
-  CURL* h = curl.get();
-  detail::ProgressRelay relay(progress, source.Size(), stopped);
-  const std::string address = detail::FileAddress(server, folder, name);
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);  // also ends NOBODY
-  curl_easy_setopt(h, CURLOPT_READDATA, &source);
-  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.Size()));
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &relay);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  sending = &source;
-  const CURLcode result = Perform();
-  sending = nullptr;
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
-  curl_easy_setopt(h, CURLOPT_READDATA, static_cast<void*>(nullptr));
-  relay.Finish(result == CURLE_OK);
-  return result;
+// Begins sending the file to `name` in `target` (none: a folder that cannot be sent) on
+// `runner`. An upload refused before anything is sent ends at the runner's next Run.
+bool CFtpConnection::Impl::BeginUpload(detail::MultiPump& runner, const std::string& localPath,
+                                       const std::optional<detail::RemotePath>& target,
+                                       const std::string& name, TransferProgress progress,
+                                       PutFileDone done) {
+  if (inFlight != nullptr) return false;
+  localError = 0;
+  int openError = 0;
+  const bool sendable = !stopped && IsOpen() && target && detail::IsEntryName(name);
+  std::optional<detail::SourceFile> source =
+      sendable ? detail::SourceFile::Open(localPath, openError) : std::nullopt;
+  const std::string address = source ? detail::FileAddress(server, *target, name) : "";
+  // Where the upload can end its data connection itself (see platform/ftp_upload.h).
+  const bool plainDirectPassive = !login.overTls && login.direct && login.passive;
+  detail::UploadConnection uploadConnection{
+      connection.get(),
+      curl.get(),
+      stopped,
+      plainDirectPassive ? &watch : nullptr,
+      std::chrono::seconds(CurrentTimeLimits().reply),
+      [this] {
+        inFlight = nullptr;
+        pump = nullptr;
+      }};
+  auto upload = std::make_unique<detail::UploadOperation>(
+      std::move(uploadConnection), std::move(source), openError, address, std::move(progress),
+      [this, done = std::move(done)](int result, int error) {
+        localError = error;
+        if (result == 0) watch.CheckAfterFailure();
+        if (done) done(result, error);
+      });
+  inFlight = upload.get();
+  pump = &runner;
+  if (upload->HasSource()) {
+    runner.Start(std::move(upload));
+  } else {
+    runner.StartEnded(std::move(upload), CURLE_READ_ERROR);
+  }
+  return true;
 }
 
 CFtpConnection::CFtpConnection(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -188,19 +259,32 @@ bool CFtpConnection::CreateDirectory(const std::string& name) {
   return mkd && m_impl->VisitFolder(m_impl->folder, mkd.get()) == CURLE_OK;
 }
 
+// The upload of BeginPutFile, run at once on a pump of its own.
 int CFtpConnection::PutFile(const std::string& localPath, const std::string& remoteName,
                             const TransferProgress& progress) {
-  m_impl->localError = 0;
-  if (m_impl->stopped || !m_impl->IsOpen() || !detail::IsEntryName(remoteName)) return 0;
-  std::optional<detail::SourceFile> source =
-      detail::SourceFile::Open(localPath, m_impl->localError);
-  if (!source) return 0;
-  const CURLcode result = m_impl->Upload(*source, remoteName, progress);
-  // A file that shrank, or that Stop() ended early, may still end in a 226: it did not arrive
-  // whole all the same. A stop is no failure of the local file.
-  if (m_impl->stopped) return 0;
-  m_impl->localError = source->Error();
-  return result == CURLE_OK && m_impl->localError == 0 ? 1 : 0;
+  detail::MultiPump pump;
+  int outcome = 0;
+  const auto keepOutcome = [&outcome](int result, int) { outcome = result; };
+  if (!m_impl->BeginUpload(pump, localPath, m_impl->folder, remoteName, progress, keepOutcome)) {
+    return 0;
+  }
+  pump.RunAll();
+  return outcome;
+}
+
+bool CFtpConnection::BeginPutFile(FtpTransfers& transfers, const std::string& localPath,
+                                  const std::string& remoteFolder, const std::string& remoteName,
+                                  TransferProgress progress, PutFileDone done) {
+  std::optional<detail::RemotePath> target;
+  if (remoteFolder.starts_with('/') && detail::IsSendablePath(remoteFolder)) {
+    target = detail::ResolveRemotePath({}, remoteFolder);
+  }
+  return m_impl->BeginUpload(transfers.Pump(), localPath, target, remoteName,
+                             std::move(progress), std::move(done));
+}
+
+bool CFtpConnection::IsBusy() const {
+  return m_impl->inFlight != nullptr;
 }
 
 bool CFtpConnection::DeleteFile(const std::string& name) {
@@ -211,7 +295,7 @@ bool CFtpConnection::DeleteFile(const std::string& name) {
 
 void CFtpConnection::Stop() {
   m_impl->stopped = true;
-  if (m_impl->sending != nullptr) m_impl->sending->EndEarly();
+  if (m_impl->inFlight != nullptr) m_impl->pump->Stop(m_impl->inFlight);
 }
 
 int CFtpConnection::LastLocalError() const {
@@ -219,6 +303,7 @@ int CFtpConnection::LastLocalError() const {
 }
 
 void CFtpConnection::Close() {
+  if (m_impl->inFlight != nullptr) m_impl->pump->Cancel(m_impl->inFlight);
   m_impl->connection.reset();
   m_impl->curl.reset();
 }
@@ -272,13 +357,60 @@ std::optional<std::string> AskAboutServer(const std::string& server, bool passiv
   return certificate->keyPin;
 }
 
+// A connection set up to log in with TLS checked against `keyPin` when it is not empty.
+ImplPointer ReadyToLogIn(const std::string& server, const std::string& user,
+                         const std::string& password, bool passive, const std::string& keyPin) {
+  ImplPointer impl = NewConnection(server, user, password, passive);
+  detail::UseTls(impl->curl.get(), keyPin);
+  detail::NoteTlsUse(impl->curl.get());
+  impl->login.keyPin = keyPin;
+  return impl;
+}
+
 // Connects and logs in, with TLS checked against `keyPin` when it is not empty.
 ImplPointer LogInWith(const std::string& server, const std::string& user,
                       const std::string& password, bool passive, const std::string& keyPin,
                       CURLcode& result) {
-  ImplPointer impl = NewConnection(server, user, password, passive);
-  detail::UseTls(impl->curl.get(), keyPin);
+  ImplPointer impl = ReadyToLogIn(server, user, password, passive, keyPin);
   result = impl->LogIn();
+  return impl;
+}
+
+// The login of an extra connection, run beside other operations. `done` gets the connection
+// once it is logged in, or null.
+class ExtraLogin final : public detail::Operation {
+ public:
+  using Done = std::function<void(ImplPointer loggedIn)>;
+
+  ExtraLogin(ImplPointer impl, Done done)
+      : Operation(impl ? impl->connection.get() : nullptr, impl ? impl->curl.get() : nullptr),
+        m_impl(std::move(impl)),
+        m_done(std::move(done)) {}
+
+  void Finish(CURLcode result) override {
+    ImplPointer loggedIn;
+    if (result == CURLE_OK && m_impl) {
+      m_impl->LoggedIn();
+      loggedIn = std::move(m_impl);
+    }
+    m_done(std::move(loggedIn));
+  }
+  // A login is no use once the upload stops.
+  bool Stop() override { return true; }
+
+ private:
+  ImplPointer m_impl;
+  Done m_done;
+};
+
+// A connection set up like `model` logs in: same server, credentials and mode; the key
+// trusted for it, or the usual checks; TLS required when `model` got it.
+ImplPointer ReadyToLogInLike(const CFtpConnection::Impl& model) {
+  const CFtpConnection::Impl::LoginSettings& login = model.login;
+  ImplPointer impl =
+      ReadyToLogIn(model.server, login.user, login.password, login.passive, login.keyPin);
+  if (login.overTls) detail::RequireTls(impl->curl.get());
+  impl->AimAtLogIn();
   return impl;
 }
 
@@ -311,14 +443,30 @@ std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const std::st
     }
   }
   if (result != CURLE_OK) throw CInternetException(result, Describe(result, impl->error));
-  impl->watch.LoggedIn();
-  // Every later address is absolute. A server that does not name its login folder (PWD
-  // refused) or names it in no Unix form ("C:/ftp") is addressed from its root.
-  const char* entryPath = nullptr;
-  curl_easy_getinfo(impl->curl.get(), CURLINFO_FTP_ENTRY_PATH, &entryPath);
-  const bool isUnixPath = entryPath != nullptr && entryPath[0] == '/';
-  impl->folder = detail::ResolveRemotePath({}, isUnixPath ? entryPath : "/");
+  impl->LoggedIn();
   return std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(impl)));
+}
+
+void CInternetSession::BeginExtraConnection(const CFtpConnection& connection,
+                                            FtpTransfers& transfers, ConnectionReady ready) {
+  ImplPointer impl;
+  try {
+    impl = ReadyToLogInLike(*connection.m_impl);
+  } catch (const CInternetException&) {
+    // no handles: no connection, reported like any other failure
+  }
+  const bool canStart = impl != nullptr;
+  auto login = std::make_unique<ExtraLogin>(
+      std::move(impl), [ready = std::move(ready)](ImplPointer loggedIn) {
+        if (!ready) return;
+        ready(loggedIn ? std::unique_ptr<CFtpConnection>(new CFtpConnection(std::move(loggedIn)))
+                       : nullptr);
+      });
+  if (canStart) {
+    transfers.Pump().Start(std::move(login));
+  } else {
+    transfers.Pump().StartEnded(std::move(login), CURLE_OUT_OF_MEMORY);
+  }
 }
 
 void CInternetSession::Close() {}

@@ -10,6 +10,15 @@
 // Time limits (the client's defaults, so that no dead or stalled server hangs the program):
 // connect and log in within kConnectTimeoutSeconds; each reply within
 // kReplyTimeoutSeconds; a transfer that moves less than 1 byte/s for kStallSeconds fails.
+//
+// Several transfers at once: besides the synchronous calls, a connection can begin an upload
+// into any absolute remote folder (BeginPutFile) and the session can begin logging in extra
+// connections to the same server (BeginExtraConnection); both return at once and run while
+// the caller drives an FtpTransfers (platform/ftp_transfers.h), one upload per connection at
+// a time, each connection on a control connection of its own. An extra connection asks the
+// user nothing: it takes the key trusted for the first connection, and a server that refuses
+// it (too many connections, a refused login, a time-out, TLS) yields no connection rather
+// than an error. A connection that is lost fails only its own upload and stays lost.
 #pragma once
 
 #include <functional>
@@ -50,6 +59,15 @@ ConnectFailure ConnectFailureOf(const CInternetException& failure);
 // second while a transfer or a reply is pending (also when nothing moves).
 using TransferProgress = std::function<void(long long sent, long long total)>;
 
+class CFtpConnection;
+class FtpTransfers;
+
+// Called once when an upload begun with BeginPutFile has ended: `result` as PutFile returns
+// it, `localError` as LastLocalError then gives it.
+using PutFileDone = std::function<void(int result, int localError)>;
+// Called once when an extra connection has logged in (the connection) or has not (null).
+using ConnectionReady = std::function<void(std::unique_ptr<CFtpConnection> connection)>;
+
 class CFtpConnection {
  public:
   ~CFtpConnection();  // closes the connection when still open
@@ -66,19 +84,32 @@ class CFtpConnection {
   // on success, 0 on any failure (unreadable file, refused, dropped, stalled).
   int PutFile(const std::string& localPath, const std::string& remoteName,
               const TransferProgress& progress = {});
+  // Begins sending the local file to `remoteName` in the absolute remote folder `remoteFolder`
+  // ("/a/b") as PutFile sends it, and returns at once: `transfers` runs the upload and calls
+  // `done` once from its Run, also when it fails before a byte is sent. The working folder
+  // stays as it is. False, with nothing begun and `done` never called, while an upload begun
+  // earlier on this connection has not ended.
+  bool BeginPutFile(FtpTransfers& transfers, const std::string& localPath,
+                    const std::string& remoteFolder, const std::string& remoteName,
+                    TransferProgress progress, PutFileDone done);
+  // True from BeginPutFile until its `done` is called. The other operations then fail at once
+  // (Stop and LastLocalError excepted).
+  bool IsBusy() const;
   // Why the last PutFile failed on this side, as an errno: the local file could not be
   // opened or read, was no regular file (EISDIR, ENOTSUP) or shrank while it was sent
   // (ENODATA). 0 after a success and when the server or the connection failed it.
   int LastLocalError() const;
   // Deletes `name` in the current remote directory. False when refused or not open.
   bool DeleteFile(const std::string& name);
-  // Asks the upload under way (called from its progress callback) to stop: its file ends
+  // Asks the upload under way (called from its progress callback, or between two Runs of the
+  // FtpTransfers running it) to stop: its file ends
   // where it is, so that the server may keep the connection; a transfer that has not ended
   // a few seconds later (a server that stalls) is aborted, which loses the connection.
   // PutFile then returns 0, and every later PutFile fails without a word sent; the other
   // operations (DeleteFile of the partial file) still work while the connection is open.
   void Stop();
-  // Ends the connection (QUIT); later operations fail.
+  // Ends the connection (QUIT); later operations fail. An upload in flight is dropped without
+  // its completion.
   void Close();
 
   // False once the control connection is gone (dropped by the server, or closed). It is never
@@ -114,6 +145,13 @@ class CInternetSession {
                                                    const std::string& password, int port = 21,
                                                    bool passive = true,
                                                    const ServerTrust& trust = {});
+  // Begins logging in one more connection to the server `connection` is logged in to, with
+  // its user name, password, passive mode, proxy and time limits, and returns at once:
+  // `transfers` runs the login beside the other operations and calls `ready` once from its
+  // Run. It asks nothing: it takes the key trusted for `connection`, and needs TLS where
+  // `connection` got it. Any failure gives `ready` no connection.
+  void BeginExtraConnection(const CFtpConnection& connection, FtpTransfers& transfers,
+                            ConnectionReady ready);
   void Close();
 
  private:

@@ -98,6 +98,21 @@ void UseTls(CURL* easy, const std::string& keyPin) {
   curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, keyPin.c_str());
 }
 
+// The server's certificate chain is kept only after a TLS handshake.
+void NoteTlsUse(CURL* easy) {
+  curl_easy_setopt(easy, CURLOPT_CERTINFO, 1L);
+}
+
+bool UsedTls(CURL* easy) {
+  curl_certinfo* chain = nullptr;
+  return curl_easy_getinfo(easy, CURLINFO_CERTINFO, &chain) == CURLE_OK && chain != nullptr &&
+         chain->num_of_certs > 0;
+}
+
+void RequireTls(CURL* easy) {
+  curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+}
+
 void UseTlsToReadCertificate(CURL* easy) {
   curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
   curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));

@@ -22,6 +22,13 @@ namespace detail {
 // With a pin: TLS is required and only that public key is accepted.
 void UseTls(CURL* easy, const std::string& keyPin);
 
+// Sets `easy` to keep what UsedTls needs to know of its next connect.
+void NoteTlsUse(CURL* easy);
+// True when the last connect of `easy` (set up by NoteTlsUse) went over TLS.
+bool UsedTls(CURL* easy);
+// Sets `easy` (after UseTls) to refuse a server that does not take TLS.
+void RequireTls(CURL* easy);
+
 // Sets `easy` to take any certificate over TLS (required) and keep its facts, for
 // ServerCertificateOf. Such a connection must carry no credentials.
 void UseTlsToReadCertificate(CURL* easy);

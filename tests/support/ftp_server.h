@@ -28,6 +28,16 @@ struct FtpServerOptions {
   bool protocolLog = false;  // vsftpd only: keeps ProtocolLog()
   // vsftpd only: when not empty, the anonymous login asks for a password and refuses this one.
   std::string refusedAnonymousPassword = "";
+  // pyftpdlib only: control connections allowed from one address, the others refused with
+  // 421 at the greeting (0: any number).
+  int maxConnectionsPerAddress = 0;
+  // pyftpdlib only: every reply held back this long, in a server with a thread per connection.
+  int replyDelayMilliseconds = 0;
+  // pyftpdlib only: the first N STORs wait until all N are in progress (10 s at most).
+  int holdStors = 0;
+  // pyftpdlib only: the reply to the first file received waits until a later STOR arrives
+  // (10 s at most; FirstReplyWaitedOut then says so).
+  bool holdFirstReply = false;
 };
 
 class FtpServer {
@@ -58,6 +68,15 @@ class FtpServer {
   std::vector<std::string> Commands() const { return m_dir.Lines("commands.log"); }
   // vsftpd's own log of commands and replies, when the options asked for it.
   std::string ProtocolLog() const { return m_dir.Read("protocol.log"); }
+  // True when the first reply held by `holdFirstReply` was let go for want of a later STOR.
+  bool FirstReplyWaitedOut() const {
+    return std::filesystem::exists(m_dir.Path("first-reply-waited-out"));
+  }
+  // The highest number of STORs that were in progress at once (pyftpdlib only).
+  int MostStorsAtOnce() const {
+    const std::string most = m_dir.Read("stors-at-once");
+    return most.empty() ? 0 : std::stoi(most);
+  }
 
  private:
   std::vector<std::string> Arguments(const Options& options) const {
@@ -77,7 +96,14 @@ class FtpServer {
       }
     } else {
       args.insert(args.end(), {"--command-log", m_dir.Path("commands.log"), "--fault",
-                               options.fault, "--after", std::to_string(options.after)});
+                               options.fault, "--after", std::to_string(options.after),
+                               "--stors-at-once", m_dir.Path("stors-at-once"),
+                               "--max-cons-per-ip", std::to_string(options.maxConnectionsPerAddress),
+                               "--reply-delay", std::to_string(options.replyDelayMilliseconds),
+                               "--hold-stors", std::to_string(options.holdStors)});
+      if (options.holdFirstReply) {
+        args.insert(args.end(), {"--hold-first-reply", m_dir.Path("first-reply-waited-out")});
+      }
     }
     return args;
   }

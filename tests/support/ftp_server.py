@@ -14,6 +14,16 @@ goes to that file as received (bytes unchanged, passwords masked), one per line
 own format ('... FTP command: Client "127.0.0.1", "STOR a"'); it costs vsftpd a write per
 line, so servers being timed run without it.
 
+Several connections at once (pyftpdlib only): --max-cons-per-ip refuses further control
+connections from one address with 421 at the greeting; --reply-delay holds back every reply
+by that many milliseconds, each connection served by a thread of its own (a server far
+away); --stors-at-once keeps in that file the highest number of STORs in progress at once;
+--hold-stors N holds the first N STORs until all N are in progress (10 s at most, threaded),
+so that a client that sends N files at once is seen to do so, however fast each one is;
+--hold-first-reply holds the 226 of the first file until a STOR arrives after it (10 s at
+most, threaded) and creates the file it names when it had to give up waiting, so that a
+client that waits for one file's reply before it goes on with the others is seen to do so.
+
 With --tls-cert and --tls-key vsftpd offers explicit TLS (AUTH TLS) with that certificate
 and key; --tls-required also refuses a login and data connections without it.
 
@@ -32,6 +42,8 @@ Faults (--fault, pyftpdlib only):
   refuse-pwd    every PWD is answered 550: the client cannot learn the login folder
   drive-pwd     every PWD names a folder that is no Unix path: "C:/ftp"
   slow          data connections are read at --after bytes per second
+  reset-one-stor  the STOR after --after STORs (of every connection) has its connection reset
+                once its first bytes have arrived; every other STOR goes on
 """
 
 import argparse
@@ -43,11 +55,12 @@ import socket
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
-from pyftpdlib.servers import FTPServer
+from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 HOST = "127.0.0.1"
 
@@ -72,9 +85,19 @@ def parse_args():
     parser.add_argument("--fault", default="none",
                         choices=["none", "refuse-stor", "refuse-mkd", "stall", "die",
                                  "reset-stor", "close-after-stor", "refuse-cwd", "reset-cwd",
-                                 "refuse-pwd", "drive-pwd", "slow"])
+                                 "refuse-pwd", "drive-pwd", "slow", "reset-one-stor"])
     parser.add_argument("--after", type=int, default=0,
-                        help="bytes (stall), bytes/s (slow), files (die, *-stor) or CWDs (*-cwd)")
+                        help="bytes (stall), bytes/s (slow), files (die, *-stor), STORs "
+                        "(reset-one-stor) or CWDs (*-cwd)")
+    parser.add_argument("--max-cons-per-ip", type=int, default=0,
+                        help="control connections allowed from one address (0: any number)")
+    parser.add_argument("--reply-delay", type=int, default=0,
+                        help="milliseconds every reply is held back (threaded server)")
+    parser.add_argument("--stors-at-once", help="file that keeps the most STORs in progress at once")
+    parser.add_argument("--hold-stors", type=int, default=0,
+                        help="the first N STORs wait until N are in progress (threaded server)")
+    parser.add_argument("--hold-first-reply",
+                        help="hold the first 226 until a later STOR; this file says it waited out")
     return parser.parse_args()
 
 
@@ -83,11 +106,72 @@ def mark_ready(path):
         ready.write("listening\n")
 
 
+class StorsInProgress:
+    """Counts the STORs in progress on every connection, keeps the highest count in a file
+    and holds the first `hold` STORs until that many are in progress."""
+
+    HOLD_SECONDS = 10  # a client that never sends them together is let go after this
+
+    def __init__(self, record, hold):
+        self.record = record
+        self.hold = hold
+        self.changed = threading.Condition()
+        self.now = self.most = self.started = 0
+
+    def begin(self):
+        with self.changed:
+            self.started += 1
+            self.now += 1
+            if self.now > self.most:
+                self.most = self.now
+                if self.record:
+                    with open(self.record, "w") as out:
+                        out.write("%d\n" % self.most)
+            self.changed.notify_all()
+            if self.started <= self.hold:
+                self.changed.wait_for(lambda: self.started >= self.hold, self.HOLD_SECONDS)
+
+    def end(self):
+        with self.changed:
+            self.now -= 1
+
+
+class FirstReplyHeld:
+    """Holds the first 226 until a STOR arrives after it, and creates `record` when that did
+    not happen within HOLD_SECONDS."""
+
+    HOLD_SECONDS = 10
+
+    def __init__(self, record):
+        self.record = record
+        self.changed = threading.Condition()
+        self.holding = self.held = False
+        self.stors_since = 0
+
+    def stor(self):
+        with self.changed:
+            if self.holding:
+                self.stors_since += 1
+                self.changed.notify_all()
+
+    def before_226(self):
+        with self.changed:
+            if not self.record or self.held:
+                return
+            self.holding = self.held = True
+            if not self.changed.wait_for(lambda: self.stors_since > 0, self.HOLD_SECONDS):
+                open(self.record, "w").close()
+            self.holding = False
+
+
 def handler_class(args):
     """The command handler: bytes of names pass unchanged, plus the chosen fault."""
     log = open(args.command_log, "ab", buffering=0) if args.command_log else None
     received = [0]  # files received by every connection together
     cwds = [0]  # CWD commands received by every connection together
+    stors = [0]  # STOR commands received by every connection together
+    in_progress = StorsInProgress(args.stors_at_once, args.hold_stors)
+    first_reply = FirstReplyHeld(args.hold_first_reply)
 
     class StallingDTPHandler(DTPHandler):
         timeout = 30  # a client without a stall limit of its own fails, but not forever
@@ -99,6 +183,15 @@ def handler_class(args):
 
         handle_read_event = handle_read  # the event loop calls this name
 
+    class ResettingDTPHandler(DTPHandler):
+        def handle_read(self):
+            DTPHandler.handle_read(self)
+            if getattr(self.cmd_channel, "reset_when_read", False) and self.tot_bytes_received:
+                self.cmd_channel.reset_when_read = False
+                self.cmd_channel.reset()  # takes this data connection along
+
+        handle_read_event = handle_read
+
     class Handler(FTPHandler):
         # Names arrive in any code page: keep their bytes through str and back.
         unicode_errors = "surrogateescape"
@@ -106,9 +199,18 @@ def handler_class(args):
             dtp_handler = StallingDTPHandler
         if args.fault == "slow":
             dtp_handler = type("SlowDTPHandler", (ThrottledDTPHandler,), {"read_limit": args.after})
+        if args.fault == "reset-one-stor":
+            dtp_handler = ResettingDTPHandler
 
         def push(self, s):
             super(FTPHandler, self).push(s.encode("utf8", "surrogateescape"))
+
+        def respond(self, resp, *rest, **named):
+            if args.reply_delay:
+                time.sleep(args.reply_delay / 1000)
+            if resp.startswith("226"):
+                first_reply.before_226()
+            super().respond(resp, *rest, **named)
 
         def pre_process_command(self, line, cmd, arg):
             if log is not None:
@@ -123,7 +225,15 @@ def handler_class(args):
                 os.kill(os.getpid(), signal.SIGKILL)
             if args.fault == "reset-stor" and received[0] >= args.after:
                 return self.reset()
-            return super().ftp_STOR(file, mode)
+            stors[0] += 1
+            first_reply.stor()
+            if args.fault == "reset-one-stor" and stors[0] == args.after + 1:
+                self.reset_when_read = True
+            in_progress.begin()
+            result = super().ftp_STOR(file, mode)
+            if not self._last_response.startswith(("125", "150")):
+                in_progress.end()  # refused: no transfer to end
+            return result
 
         def ftp_CWD(self, path):
             cwds[0] += 1
@@ -150,7 +260,11 @@ def handler_class(args):
                 return self.respond("550 Creating folders is refused here.")
             return super().ftp_MKD(path)
 
+        def on_incomplete_file_received(self, file):
+            in_progress.end()
+
         def on_file_received(self, file):
+            in_progress.end()
             received[0] += 1
             if args.fault == "close-after-stor" and received[0] == args.after:
                 self.ioloop.call_later(0, self.close)  # once the 226 has gone out
@@ -164,7 +278,10 @@ def handler_class(args):
 
 
 def run_pyftpdlib(args):
-    server = FTPServer((HOST, args.port), handler_class(args))
+    threaded = args.reply_delay > 0 or args.hold_stors > 0 or args.hold_first_reply
+    server_class = ThreadedFTPServer if threaded else FTPServer
+    server = server_class((HOST, args.port), handler_class(args))
+    server.max_cons_per_ip = args.max_cons_per_ip
     mark_ready(args.ready_file)
     server.serve_forever()
 
@@ -284,6 +401,9 @@ def main():
     end_with_parent()
     if args.server == "vsftpd" and (args.fault != "none" or args.command_log):
         sys.exit("ftp_server.py: faults and the command log are pyftpdlib's only")
+    if args.server == "vsftpd" and (args.max_cons_per_ip or args.reply_delay or args.hold_stors
+                                    or args.hold_first_reply):
+        sys.exit("ftp_server.py: connection limits, delays and held STORs are pyftpdlib's only")
     if args.server == "pyftpdlib" and (args.protocol_log or args.tls_cert):
         sys.exit("ftp_server.py: the protocol log and TLS are vsftpd's only")
     logging.basicConfig(level=logging.WARNING)  # errors only; tests read the command log
