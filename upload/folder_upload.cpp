@@ -130,6 +130,12 @@ bool UploadEngine::MainConnectionReady() {
   return m_pool.MainReady(m_strRemoteFolder);
 }
 
+// A subfolder may be created and entered: the user has not stopped the upload (also not while
+// the main connection was awaited) and the main connection is in the folder being walked.
+bool UploadEngine::ReadyForSubfolder() {
+  return !m_bStopRequested && MainConnectionReady() && !m_bStopRequested && IsInRemoteFolder();
+}
+
 // What the walk does not send is a failure of its own, with or without a connection. A
 // subfolder is created and entered only from the folder it belongs to; without a connection,
 // or away from that folder, its files are listed.
@@ -138,8 +144,7 @@ void UploadEngine::UploadFolderEntry(const FolderEntry& entry) {
     ListNotSentEntry(entry);
   } else if (!entry.isFolder) {
     UploadFolderFile(entry);
-  } else if (!m_bStopRequested && MainConnectionReady() &&
-             IsIn(m_pFtpConnection, m_strRemoteFolder)) {
+  } else if (ReadyForSubfolder()) {
     EnterSubfolder(entry);
   } else {
     ListUnreachableFiles(entry.path);

@@ -85,7 +85,7 @@ std::vector<std::string> UploadEngine::UploadSelection(const std::vector<FolderE
 // stored elsewhere. After the user stopped the upload, or without a folder to go to, its
 // files are listed as the folder upload lists a folder's entries.
 void UploadEngine::UploadSelectedFolder(const FolderEntry& entry) {
-  if (m_bStopRequested || !MainConnectionReady() || !IsInRemoteFolder()) {
+  if (!ReadyForSubfolder()) {
     ListUnreachableFiles(entry.path);
     return;
   }

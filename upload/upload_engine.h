@@ -86,6 +86,7 @@ class UploadEngine {
   void FinishTransfers();
   // The main connection, once it carries no upload (folder commands need it).
   bool MainConnectionReady();
+  bool ReadyForSubfolder();
   void EnterSubfolder(const FolderEntry& entry);
   bool EnterRemoteSubfolder(const std::string& name);
   void ListUnreachableFiles(const std::string& path);

@@ -1,6 +1,6 @@
 // Running the FTP client's operations: curl_multi_perform on each multi handle in flight, and
 // one poll() over the sockets of all of them in between.
-#include "platform/ftp_pump.h"
+#include "platform/ftp/ftp_pump.h"
 
 #include <poll.h>
 #include <sys/select.h>

@@ -1,9 +1,9 @@
 // One operation run to its end on a pump of its own.
-#include "platform/ftp_runner.h"
+#include "platform/ftp/ftp_runner.h"
 
 #include <optional>
 
-#include "platform/ftp_pump.h"
+#include "platform/ftp/ftp_pump.h"
 
 namespace platform::detail {
 namespace {

@@ -1,6 +1,6 @@
 // Runs one operation of the FTP client to its end, the way the synchronous calls of a
 // connection (log in, change or create a folder, delete) need it: through the operations'
-// loop (platform/ftp_pump.h) with nothing else in flight. The multi handle also keeps the
+// loop (platform/ftp/ftp_pump.h) with nothing else in flight. The multi handle also keeps the
 // control connection from one operation to the next. Internal to the platform layer.
 #pragma once
 

@@ -3,10 +3,10 @@
 // is one transfer with an absolute address, so the remote folder this client tracks and the
 // one the server is in cannot drift apart. A control connection that is lost stays lost:
 // curl is kept from logging in again, and every later operation fails without a word sent.
-// An upload is an operation of its own (platform/ftp_upload.h) that the caller's FtpTransfers
+// An upload is an operation of its own (platform/ftp/ftp_upload.h) that the caller's FtpTransfers
 // runs, or a pump of the connection's own for the synchronous PutFile; an extra connection is
 // a login run the same way.
-#include "platform/ftp_session.h"
+#include "platform/ftp/ftp_session.h"
 
 #include <curl/curl.h>
 
@@ -15,17 +15,17 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/ftp_control_watch.h"
-#include "platform/ftp_path.h"
-#include "platform/ftp_progress.h"
-#include "platform/ftp_proxy.h"
-#include "platform/ftp_pump.h"
-#include "platform/ftp_runner.h"
-#include "platform/ftp_source_file.h"
-#include "platform/ftp_tls.h"
-#include "platform/ftp_transfers.h"
-#include "platform/ftp_upload.h"
-#include "platform/ftp_url.h"
+#include "platform/ftp/ftp_control_watch.h"
+#include "platform/ftp/ftp_path.h"
+#include "platform/ftp/ftp_progress.h"
+#include "platform/ftp/ftp_proxy.h"
+#include "platform/ftp/ftp_pump.h"
+#include "platform/ftp/ftp_runner.h"
+#include "platform/ftp/ftp_source_file.h"
+#include "platform/ftp/ftp_tls.h"
+#include "platform/ftp/ftp_transfers.h"
+#include "platform/ftp/ftp_upload.h"
+#include "platform/ftp/ftp_url.h"
 
 namespace platform {
 namespace {
@@ -212,7 +212,7 @@ bool CFtpConnection::Impl::BeginUpload(detail::MultiPump& runner, const std::str
   std::optional<detail::SourceFile> source =
       sendable ? detail::SourceFile::Open(localPath, openError) : std::nullopt;
   const std::string address = source ? detail::FileAddress(server, *target, name) : "";
-  // Where the upload can end its data connection itself (see platform/ftp_upload.h).
+  // Where the upload can end its data connection itself (see platform/ftp/ftp_upload.h).
   const bool plainDirectPassive = !login.overTls && login.direct && login.passive;
   detail::UploadConnection uploadConnection{
       connection.get(),

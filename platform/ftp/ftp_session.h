@@ -14,7 +14,7 @@
 // Several transfers at once: besides the synchronous calls, a connection can begin an upload
 // into any absolute remote folder (BeginPutFile) and the session can begin logging in extra
 // connections to the same server (BeginExtraConnection); both return at once and run while
-// the caller drives an FtpTransfers (platform/ftp_transfers.h), one upload per connection at
+// the caller drives an FtpTransfers (platform/ftp/ftp_transfers.h), one upload per connection at
 // a time, each connection on a control connection of its own. An extra connection asks the
 // user nothing: it takes the key trusted for the first connection, and a server that refuses
 // it (too many connections, a refused login, a time-out, TLS) yields no connection rather

@@ -1,7 +1,7 @@
 // The caller's handle on the FTP operations in flight: the operations' loop behind it.
-#include "platform/ftp_transfers.h"
+#include "platform/ftp/ftp_transfers.h"
 
-#include "platform/ftp_pump.h"
+#include "platform/ftp/ftp_pump.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Setting up, ending and judging one file upload.
-#include "platform/ftp_upload.h"
+#include "platform/ftp/ftp_upload.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -17,11 +17,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/ftp_control_watch.h"
-#include "platform/ftp_progress.h"
-#include "platform/ftp_pump.h"
-#include "platform/ftp_session.h"
-#include "platform/ftp_source_file.h"
+#include "platform/ftp/ftp_control_watch.h"
+#include "platform/ftp/ftp_progress.h"
+#include "platform/ftp/ftp_pump.h"
+#include "platform/ftp/ftp_session.h"
+#include "platform/ftp/ftp_source_file.h"
 
 namespace platform::detail {
 

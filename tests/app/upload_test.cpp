@@ -352,13 +352,18 @@ class FolderUploadTest : public UploadTest {
     fs::create_directories(m_folder.Path("local/树 根/空"));
     return m_folder.Path("local/树 根");
   }
-  // Three folders of files of many sizes (empty, a few bytes, some MiB), and one on top.
+  // Three folders of files of many sizes (empty, a few bytes, some MiB), and one on top; no
+  // two files have the same name.
+  static std::string WideTreeFile(int folder, int file) {
+    return "宽/d " + std::to_string(folder) + "/f" + std::to_string(folder) + "_" +
+           std::to_string(file);
+  }
   std::string MakeWideTree() {
     constexpr std::size_t kSizes[] = {0, 1, 1000, 4096, 65536, 3 * 1024 * 1024 + 7, 17, 200000};
     MakeFile("宽/顶.txt", "top");
     for (int folder = 0; folder < 3; ++folder) {
       for (int file = 0; file < 8; ++file) {
-        MakeFile("宽/d " + std::to_string(folder) + "/f" + std::to_string(file),
+        MakeFile(WideTreeFile(folder, file),
                  std::string(kSizes[file], static_cast<char>('a' + folder + file)));
       }
     }
@@ -740,13 +745,17 @@ TEST_F(FolderUploadTest, FilesGoFourAtATimeAndArriveByteForByte) {
 
 // Failures of every kind, met while other files are under way, make the same error list in
 // the walk's order, the same counts and the same tree on the server as over one connection:
-// local files that cannot be sent, a link the walk lists, and on the second upload the
-// folders that exist already.
+// files the server refuses (which fail late, a reply away), local files that cannot be sent,
+// links the walk lists at once, and on the second upload the folders that exist already.
 TEST_F(FolderUploadTest, FailuresAreListedAsOverOneConnection) {
   const std::string tree = MakeWideTree();
+  for (int folder = 0; folder < 3; ++folder) {
+    const std::string name = "d " + std::to_string(folder);
+    MakeFile("宽/" + name + "/refused " + std::to_string(folder), "refused");
+    fs::create_directory_symlink(tree + "/d 0", tree + "/" + name + "/link " + std::to_string(folder));
+  }
   ASSERT_EQ(mkfifo((tree + "/d 1/fifo").c_str(), 0600), 0);
   ASSERT_EQ(chmod(MakeFile("宽/d 2/locked", "secret").c_str(), 0), 0);
-  fs::create_directory_symlink(tree + "/d 0", tree + "/d 1/link");
   const PermissionsApply permissions;
   struct Run {
     std::string errors;
@@ -764,8 +773,11 @@ TEST_F(FolderUploadTest, FailuresAreListedAsOverOneConnection) {
     }
     return runs;
   };
-  const std::vector<Run> overOne = uploadTwice({.maxConnectionsPerAddress = 1});
-  const std::vector<Run> atOnce = uploadTwice({});
+  const std::vector<Run> overOne =
+      uploadTwice({.fault = "refuse-named-stor", .maxConnectionsPerAddress = 1});
+  // Replies a little late, so that the files under way end in another order than they began.
+  const std::vector<Run> atOnce =
+      uploadTwice({.fault = "refuse-named-stor", .replyDelayMilliseconds = 10});
   for (std::size_t i = 0; i < overOne.size(); ++i) {
     SCOPED_TRACE(i == 0 ? "first upload" : "second upload");
     EXPECT_EQ(atOnce[i].errors, overOne[i].errors);
@@ -774,16 +786,17 @@ TEST_F(FolderUploadTest, FailuresAreListedAsOverOneConnection) {
     EXPECT_EQ(atOnce[i].stats.nUploadedBytes, overOne[i].stats.nUploadedBytes);
     EXPECT_EQ(atOnce[i].server, overOne[i].server);
   }
-  EXPECT_EQ(overOne[0].stats.nFailed, 3);  // the fifo, the locked file and the link
-  EXPECT_EQ(overOne[1].stats.nFailed, 3 + 3);  // and the three folders that exist
+  EXPECT_EQ(overOne[0].stats.nFailed, 3 + 3 + 2);  // refused, links, the fifo and the locked
+  EXPECT_EQ(overOne[1].stats.nFailed, 8 + 3);  // and the three folders that exist
 }
 
-// A connection reset in the middle of one file fails that file alone; the other connections
-// send everything else.
+// A connection reset in the middle of one file fails that file alone (a small one may have
+// arrived whole before the reset, but the client cannot know); the other connections send
+// everything else.
 TEST_F(FolderUploadTest, AConnectionLostMidFileFailsOnlyItsFile) {
   const std::string tree = MakeWideTree();
   for (int folder = 0; folder < 3; ++folder) {  // an empty file would never be cut off
-    MakeFile("宽/d " + std::to_string(folder) + "/f0", "not empty");
+    MakeFile(WideTreeFile(folder, 0), "not empty");
   }
   StartServer({.fault = "reset-one-stor", .after = 5});
   Configure();
@@ -791,16 +804,18 @@ TEST_F(FolderUploadTest, AConnectionLostMidFileFailsOnlyItsFile) {
   EXPECT_EQ(UploadStats.nFailed, 1);
   EXPECT_EQ(UploadStats.nSucceeded, UploadStats.nFiles - 1);
   const std::map<std::string, std::string> server = ServerTree(*m_server);
-  int failed = 0;
+  int listed = 0;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree)) {
     if (entry.is_directory()) continue;
     const std::string relative = "宽/" + entry.path().lexically_relative(tree).string();
+    if (g_strErrorList == FileFailedEntry(entry.path().filename().string())) {
+      ++listed;
+      continue;
+    }
     const auto held = server.find(relative);
-    if (held != server.end() && held->second == FileBytes(entry.path())) continue;
-    ++failed;
-    EXPECT_EQ(g_strErrorList, FileFailedEntry(entry.path().filename().string())) << relative;
+    EXPECT_TRUE(held != server.end() && held->second == FileBytes(entry.path())) << relative;
   }
-  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(listed, 1) << g_strErrorList;
   EXPECT_TRUE(ErrorListOffered());
 }
 

@@ -29,6 +29,7 @@ and key; --tls-required also refuses a login and data connections without it.
 
 Faults (--fault, pyftpdlib only):
   refuse-stor   every STOR is answered 550
+  refuse-named-stor  a STOR of a name holding "refused" is answered 550
   refuse-mkd    every MKD is answered 550
   stall         a data connection is no longer read after --after bytes of a file
   die           the server kills itself (every connection drops) at the first STOR after
@@ -83,7 +84,8 @@ def parse_args():
                         help="vsftpd asks the anonymous user for a password and refuses this "
                         "one (any other is taken)")
     parser.add_argument("--fault", default="none",
-                        choices=["none", "refuse-stor", "refuse-mkd", "stall", "die",
+                        choices=["none", "refuse-stor", "refuse-named-stor", "refuse-mkd",
+                                 "stall", "die",
                                  "reset-stor", "close-after-stor", "refuse-cwd", "reset-cwd",
                                  "refuse-pwd", "drive-pwd", "slow", "reset-one-stor"])
     parser.add_argument("--after", type=int, default=0,
@@ -219,7 +221,8 @@ def handler_class(args):
             super().pre_process_command(line, cmd, arg)
 
         def ftp_STOR(self, file, mode="w"):
-            if args.fault == "refuse-stor":
+            if args.fault == "refuse-stor" or (args.fault == "refuse-named-stor" and
+                                               "refused" in os.path.basename(file)):
                 return self.respond("550 Uploads are refused here.")
             if args.fault == "die" and received[0] >= args.after:
                 os.kill(os.getpid(), signal.SIGKILL)

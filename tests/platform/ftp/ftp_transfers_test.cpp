@@ -4,7 +4,7 @@
 // in progress together; a server that refuses more connections, a connection killed in the
 // middle of a file and a stop each end what they should and nothing else; over TLS the extra
 // connections ask nothing and take only the key the user trusted.
-#include "platform/ftp_transfers.h"
+#include "platform/ftp/ftp_transfers.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ftp_session.h"
+#include "platform/ftp/ftp_session.h"
 #include "tests/support/bytes.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/temp_dir.h"
