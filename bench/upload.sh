@@ -134,45 +134,7 @@ check_tree() {
     { echo "upload.sh: $1 delivered $count files, $bytes bytes" >&2; exit 1; }
 }
 
-declare -A times
-measure() {  # name: clears the target, uploads, checks and keeps the seconds
-  local name=$1 kind=${1#*_} seconds
-  "clear_$kind"
-  seconds=$("$name") || { echo "upload.sh: $name failed" >&2; exit 1; }
-  "check_$kind" "$name"
-  times[$name]+="$seconds "
-  printf '  %-14s %10.3f s\n' "$name" "$seconds"
-}
-# Runs the pair RUNS times in turns, after one warm-up round whose times are dropped.
-compare() {
-  local first=$1 second=$2
-  for run in $(seq 0 "$runs"); do
-    echo "round $run$([ "$run" = 0 ] && echo ' (warm-up, not counted)')"
-    if [ $((run % 2)) = 1 ]; then
-      measure "$first"
-      measure "$second"
-    else
-      measure "$second"
-      measure "$first"
-    fi
-    if [ "$run" = 0 ]; then times[$first]=; times[$second]=; fi
-  done
-}
-# Quantile P (0.5: the median) of the numbers on standard input, one per line, interpolated
-# between neighbours.
-quantile() { sort -g | awk -v p="$1" '{ v[NR] = $1 }
-  END { i = 1 + (NR - 1) * p; j = int(i); print v[j] + (i - j) * (v[j + 1] - v[j]) }'; }
-median() { quantile 0.5; }
-series() { tr ' ' '\n' <<<"${times[$1]}" | grep .; }
-# The rounds' own ratios, first / second: each round's pair shared the machine's mood, so
-# their median holds steadier than the ratio of medians when the load changes. Prints the
-# median and the quartiles.
-round_ratios() {
-  local ratios
-  ratios=$(paste <(series "$1") <(series "$2") | awk '{ print $1 / $2 }')
-  printf '%.3f (quartiles %.3f to %.3f)' "$(median <<<"$ratios")" \
-    "$(quantile 0.25 <<<"$ratios")" "$(quantile 0.75 <<<"$ratios")"
-}
+. "$here/timing.sh"
 
 echo "vsftpd $(dpkg-query -W -f '${Version}' vsftpd), curl $(curl --version | awk 'NR == 1 { print $2 }')," \
   "lftp $(lftp --version | awk 'NR == 1 { print $4 }'), $(nproc) CPUs," \

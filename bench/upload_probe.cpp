@@ -160,6 +160,12 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The offscreen platform says at every window shown that it keeps no size hints.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (!message.contains(QLatin1String("propagateSizeHints"))) {
+      std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+  });
   platform::SetQuitHandler([](int) {});
   platform::SetMessageBoxResponder([](const std::string& text, unsigned) {
     std::fprintf(stderr, "upload_probe: unexpected message box: %s\n", text.c_str());
