@@ -244,6 +244,13 @@ def handler_class(args):
                 return self.respond("550 Changing folders is refused this time.")
             if cwds[0] == args.after + 1 and args.fault == "reset-cwd":
                 return self.reset()
+            # pyftpdlib tries a CWD by changing the process's folder and back; with a thread
+            # per connection the way back can be another connection's folder, which a client
+            # may delete later. The process then has no folder and every CWD would fail.
+            try:
+                os.getcwd()
+            except FileNotFoundError:
+                os.chdir("/")
             return super().ftp_CWD(path)
 
         def ftp_PWD(self, line):
