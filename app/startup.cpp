@@ -2,6 +2,7 @@
 // defaults with their welcome message, the title, the verbs, "就绪。" and the upload timer.
 #include <string>
 
+#include "app/application_launcher.h"
 #include "app/notices.h"
 #include "app/uploader_app.h"
 #include "app/uploader_dlg.h"
@@ -24,6 +25,12 @@ std::string WelcomeText(const std::string& computerName) {
   return platform::FormatText(kWelcomeMessage, {computerName});
 }
 
+// The application entry follows the program at every start, as the menu entries do.
+void KeepProgramApplicationEntry() {
+  const platform::ApplicationEntry entry = ProgramApplicationEntry();
+  if (!entry.program.empty()) platform::KeepApplicationEntry(entry);
+}
+
 }  // namespace
 
 bool CUploaderDlg::OnInitDialog() {
@@ -34,6 +41,7 @@ bool CUploaderDlg::OnInitDialog() {
   SetWindowText(UploaderConfig.servers[0].FTPServerName + platform::Utf8ToActive(kTitleSuffix));
   ShowDlgItem(IDC_ERROR_LIST, false);
   RegisterContextVerbs(ModuleCommand());
+  KeepProgramApplicationEntry();
   SetStatus(kStatusReady);
   if (!g_strUploadPath.empty()) SetTimer(kUploadTimer, 200);
   return true;

@@ -5,6 +5,7 @@
 // farewell.
 #include <string>
 
+#include "app/application_launcher.h"
 #include "app/notices.h"
 #include "app/uploader_dlg.h"
 #include "config/config_file.h"
@@ -62,6 +63,7 @@ void CUploaderDlg::RunUninstall() {
   const bool menuOnly = Ask(kAskMenuOnly, platform::MB_YESNO) == platform::IDYES;
   SetStatus(kStatusRemoving);
   RemoveContextVerbs();
+  platform::RemoveApplicationEntry(ProgramApplicationIcons());
   const std::string formerName = UploaderConfig.servers[0].FTPServerName;
   m_strDefaultDir.clear();
   m_strPassword.clear();

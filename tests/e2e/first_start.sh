@@ -37,6 +37,20 @@ menus_are_labelled "$app" "$DEFAULT_SERVER" || fail "menu entries: $(find "$HOME
 for entry in $(dolphin_entries_of "$app"); do
   [ -x "$entry" ] || fail "$entry is not executable: Dolphin would ask before using it"
 done
+# The application menu's entry starts this program with no argument, with its icon beside.
+launcher=$XDG_DATA_HOME/applications/quillark.desktop
+grep -qxF "Exec=\"$app/quillark\"" "$launcher" || fail "application entry: $(cat "$launcher" 2>&1)"
+desktop-file-validate "$launcher" || fail "the application entry is not valid"
+png_size() {  # "WIDTHxHEIGHT" of a PNG file, from its header
+  /usr/bin/python3 -c 'import struct, sys
+head = open(sys.argv[1], "rb").read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n"
+print("%dx%d" % struct.unpack(">II", head[16:24]))' "$1"
+}
+for size in 16 32; do
+  [ "$(png_size "$XDG_DATA_HOME/icons/hicolor/${size}x$size/apps/quillark.png")" = "${size}x$size" ] ||
+    fail "no ${size}x$size icon"
+done
 
 press "$window" Return
 expect_exit "$pid" 0
