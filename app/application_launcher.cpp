@@ -35,6 +35,6 @@ std::vector<platform::ApplicationIcon> ProgramApplicationIcons() {
 }
 
 platform::ApplicationEntry ProgramApplicationEntry() {
-  return {"Quillark", VersionText("Comments"), platform::GetModuleFileName(),
+  return {"Quillark", VersionText("FileDescription"), platform::GetModuleFileName(),
           ProgramApplicationIcons()};
 }

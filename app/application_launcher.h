@@ -1,5 +1,5 @@
 // The program's entry in the desktop's application menu and launcher: its name, the version
-// block's comment, this executable (started with no argument, it opens the settings), and the
+// block's description, this executable (started with no argument, it opens the settings), and the
 // window's icon as PNG files.
 #pragma once
 
