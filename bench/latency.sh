@@ -27,23 +27,7 @@ if [ "${QUILLARK_LATENCY_BENCH_NETNS:-}" != 1 ]; then
     "$files_per_folder"
 fi
 
-work=$(mktemp -d /dev/shm/quillark-latency.XXXXXX)
-server=
-stop_server() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-    server=
-  fi
-}
-cleanup() {
-  stop_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home  # no rc files, histories or transfer logs of the user's
-mkdir -p "$HOME"
+. "$here/workspace.sh" latency
 
 tree=$work/src/tree
 file_bytes=4096

@@ -27,23 +27,7 @@ if [ "${QUILLARK_UPLOAD_BENCH_NETNS:-}" != 1 ]; then
   exec "$here/../tests/support/in_netns.sh" "$BASH" "$0" "$build" "$runs" "$mode"
 fi
 
-work=$(mktemp -d /dev/shm/quillark-upload.XXXXXX)
-server=
-stop_server() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-    server=
-  fi
-}
-cleanup() {
-  stop_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home  # no rc files, histories or transfer logs of the user's
-mkdir -p "$HOME"
+. "$here/workspace.sh" upload
 
 big=$work/src/big.bin
 big_bytes=$((1024 * 1024 * 1024))
